@@ -1,0 +1,47 @@
+// OrthexDocument: holds one text and cuts it into tokens (words, blanks,
+// punctuation, line breaks, HTML tags). The cut is lossless: joining Tokens()
+// gives back the prepared text (trimmed of blanks, HTML entities decoded).
+// Used by one thread at a time. The only question it asks the engine is
+// whether the part of a word up to an apostrophe is a word of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.h"
+
+namespace qm::engine {
+class OrthexChecker;
+}
+
+namespace qm::document {
+
+class OrthexDocument {
+ public:
+  // Not owned; must outlive the document.
+  void SpellEngine(engine::OrthexChecker* engine) { objSpellEngine = engine; }
+  void Text(std::u16string_view text);
+  std::u16string Text() const;
+  std::vector<std::u16string> Tokens() const;
+  std::vector<std::u16string> Words() const;
+
+  // The pieces, exposed for tests and tools.
+  static std::u16string prepareText(std::u16string_view text);
+  static std::u16string decodeEntities(std::u16string_view text);
+  std::vector<std::u16string> splitTokens(std::u16string_view text);
+  void buildTokenTables(std::u16string_view text);
+  static bool isSeparator(std::u16string_view s);
+  static bool isHtmlTag(std::u16string_view s);
+  static std::u16string restorePlaceholders(std::u16string_view s);
+
+  std::vector<std::u16string> arrTokens;
+  std::vector<bool> arrTokenIsNotWord;
+  std::vector<int16_t> arrWordIndex;
+
+ private:
+  engine::OrthexChecker* objSpellEngine = nullptr;
+};
+
+}  // namespace qm::document

@@ -1,0 +1,163 @@
+// OrthexChecker: the spelling engine behind one component instance.
+//
+// An engine lives for one request and is used by one thread at a time; nothing
+// in it is locked. Everything expensive (dictionary buckets, phonetic indexes,
+// ranked lists) lives in the process-wide SharedStore under the group
+// "ORTHEX_Application" and is shared, immutable, by all engines; an engine keeps
+// only its options, banned-word lists, its dictionary selection and two
+// per-instance bucket caches.
+//
+// The members are grouped by subsystem; each group is implemented in the
+// folder named in its heading. Member names are the system's fixed names.
+// Pure algorithms are static so tests and tools can call them directly.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.h"
+
+namespace qm::engine {
+
+inline constexpr char16_t kGroup[] = u"ORTHEX_Application";
+inline constexpr char16_t kErrorSource[] = u"ASP Querymend";
+
+// One cache cell: a bucket read from the store (null when the store holds no
+// array for it) and whether it was read at all.
+struct BucketCell {
+  bool loaded = false;
+  ArrayPtr bucket;
+};
+using BucketRow = std::array<BucketCell, 257>;
+
+class OrthexChecker {
+ public:
+  OrthexChecker();
+  ~OrthexChecker();
+  OrthexChecker(const OrthexChecker&) = delete;
+  OrthexChecker& operator=(const OrthexChecker&) = delete;
+
+  // ===== Shared store and selection (engine/store/shared_store_access.cpp) =====
+  static void SharedProperySave(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME, Variant myvalue);
+  static Variant SharedProperyLoad(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME);
+  static Variant ClearApplicationVariablesBySuffix(std::u16string_view strSuffix);
+  Variant clearDictionaries();
+  int getDictionaryPosition(std::u16string_view id) const;
+  static int FirstLetterCode(std::u16string_view word);
+  // Forget this engine's cached buckets of one selection position (after a rebuild).
+  void forgetCachedBuckets(int position);
+
+  std::vector<std::u16string> arrDictionaryList;
+  // Indexed by selection position, grown with the selection.
+  std::vector<BucketRow> arrWordCache;
+  std::vector<BucketRow> arrPhoneticCache;
+
+  // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
+  void DictionaryPath(const Variant& value);
+  const std::u16string& DictionaryPath() const { return strDictionaryPath; }
+  // fileIn: a file name (binDirectInputofArray false) or an array of words.
+  Variant Build_dictionary(const Variant& fileIn, double intMaxSize, bool binDirectInputofArray);
+  static void StoreDictionaryIndex(std::u16string_view section, std::u16string_view key);
+  static std::u16string ReadTextFile(std::u16string_view path);
+  static std::u16string ResolveDictionaryPath(std::u16string_view path);
+  static bool FileExists(std::u16string_view path);
+  static Date GetFileModifiedDate(std::u16string_view path);
+  static void fnSortStrings(std::vector<std::u16string>& list);
+  static void RemoveDuplicateWords(std::vector<std::u16string>& list);
+
+  // ===== Languages and custom dictionaries (engine/store/dictionary_select.cpp) =====
+  std::vector<std::u16string> ListDictionaries() const;
+  Variant AddDictionary(std::u16string_view DictName);
+  Variant addCustomDictionary(const Variant& Filename);
+  Variant LoadDictArrayCustom(const Variant& strPath);
+  Variant LoadDictArrayCustom_From_Array(const Variant& strID, const Variant& arrArray, const Variant& binOverWrite);
+  Variant getCustomDictionaryModifiedDate(const Variant& strDict);
+  Variant LoadLanguageDictionary(std::u16string_view name);
+
+  // ===== Options and banned words (engine/check/options.cpp) =====
+  bool ignoreAllCaps() const { return binIgnoreAllCaps; }
+  void ignoreAllCaps(const Variant& inputx) { binIgnoreAllCaps = inputx.isTrue(); }
+  bool ignoreCaseMistakes() const { return binIgnoreCaseMistakes; }
+  void ignoreCaseMistakes(const Variant& inputx) { binIgnoreCaseMistakes = inputx.isTrue(); }
+  bool IgnoreNumeric() const { return binIgnoreNumeric; }
+  void IgnoreNumeric(const Variant& inputx) { binIgnoreNumeric = inputx.isTrue(); }
+  bool IgnoreHTML() const { return binIgnoreHTML; }
+  void IgnoreHTML(const Variant& inputx) { binIgnoreHTML = inputx.isTrue(); }
+  bool IgnoreEmailAddresses() const { return binIgnoreEmailAddresses; }
+  void IgnoreEmailAddresses(const Variant& inputx) { binIgnoreEmailAddresses = inputx.isTrue(); }
+  bool IgnoreWebAddresses() const { return binIgnoreWebAddresses; }
+  void IgnoreWebAddresses(const Variant& inputx) { binIgnoreWebAddresses = inputx.isTrue(); }
+  bool newLineNewSentance() const { return binNewLineNewSentance; }
+  void newLineNewSentance(const Variant& inputx) { binNewLineNewSentance = inputx.isTrue(); }
+  const std::vector<std::u16string>& SafeWords() const { return arrSafeWords; }
+  void SafeWords(const Variant& inputx);
+  const std::vector<std::u16string>& UnSafeWords() const { return arrUnSafeWords; }
+  // A file name (relative to DictionaryPath, or absolute) or an array of words.
+  void UnSafeWords(const Variant& inputx);
+
+  std::vector<std::u16string> arrFileUnSafeWords;
+
+  // ===== Word check (engine/check/spell_check.cpp) =====
+  bool SpellCheck(std::u16string_view word);
+  bool binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
+                     bool My_ignoreCaseMistakes);
+  bool wordInDictionary(std::u16string_view word, bool binAnyCase, std::u16string_view dictionaryIdentifier);
+  bool wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier);
+  bool wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier);
+  static bool looksNumeric(std::u16string_view word);
+  static bool looksLikeHTML(std::u16string_view word);
+  static bool looksLikeEmail(std::u16string_view word);
+  static bool looksLikeWebAddress(std::u16string_view word);
+  static std::u16string capitaliseFirst(std::u16string_view word);
+
+  // ===== Suggestions (engine/check/suggestions.cpp) =====
+  std::vector<std::u16string> Suggestions(std::u16string_view word);
+  std::vector<std::u16string> ArrSuggest(std::u16string typo, bool BinStartOfSentance);
+  std::u16string suggestCapitalised(std::u16string_view word);
+  // The split form followed by "|", "_NULL_", or "" for nothing.
+  std::u16string punctuationSplit(std::u16string_view word);
+  static std::vector<std::u16string> editCandidates(std::u16string_view typo);
+  std::u16string dictionaryCandidates(const std::vector<std::u16string>& candidates,
+                                      std::u16string_view dictionaryIdentifier);
+  void rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo);
+  static void fnSortDouble(std::vector<double>& aSortby, std::vector<std::u16string>& asortTarget);
+
+  // ===== Phonetic key and lookup (engine/phonetic/phonetic_key.cpp, phonetic_lookup.cpp) =====
+  static std::u16string PhoneticKey(std::u16string_view word);
+  static std::u16string foldAccents(std::u16string_view word);
+  static std::u16string safeMid(std::u16string_view text, long start, long length);
+  static std::vector<std::u16string> toCharArray(std::u16string_view text);
+  std::u16string PhoneticSuggest(std::u16string_view word, std::u16string_view dictionaryIdentifier);
+  // Index into the bucket, -1 for the empty key, -2 when the bucket holds no array.
+  long findPhoneticEntry(std::u16string_view key, BucketCell& bucket, std::u16string_view dictionaryIdentifier);
+  std::u16string resolveWordRefs(const std::vector<std::u16string>& refs, std::u16string_view dictionaryIdentifier);
+  // The word, or "" when its bucket holds no array. Error 9 for a damaged reference.
+  std::u16string resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier);
+
+  // ===== Similarity score (engine/phonetic/similarity.cpp) =====
+  static double scoreCandidate(std::u16string_view candidate, std::u16string_view typo);
+  static std::u16string firstLetterCase(std::u16string_view text);
+  static long editDistance(std::u16string_view s, std::u16string_view t);
+  static long minOfThree(long x, long y, long z);
+
+ private:
+  // Cache cells of one selection position; error 9 for a position outside the selection.
+  BucketRow& wordRow(int position);
+  BucketRow& phoneticRow(int position);
+
+  std::u16string strDictionaryPath;
+  bool binIgnoreAllCaps = true;
+  bool binIgnoreCaseMistakes = false;
+  bool binIgnoreNumeric = true;
+  bool binIgnoreHTML = true;
+  bool binIgnoreEmailAddresses = true;
+  bool binIgnoreWebAddresses = true;
+  bool binNewLineNewSentance = true;
+  std::vector<std::u16string> arrSafeWords;
+  std::vector<std::u16string> arrUnSafeWords;
+};
+
+}  // namespace qm::engine

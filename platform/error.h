@@ -1,0 +1,42 @@
+// The one error type: a number, a source and a description, as a scripting
+// host reports them. The system's own numbers are 100 to 103; the platform
+// raises the numbers hosts know (see ErrorNumber).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qm {
+
+enum ErrorNumber : int {
+  kInvalidArgument = 5,     // invalid procedure call or argument
+  kSubscriptOutOfRange = 9,
+  kTypeMismatch = 13,
+  kFileNotFound = 53,
+  kPermissionDenied = 70,
+  kPathNotFound = 76,
+  kInvalidUseOfNull = 94,
+  kObjectRequired = 424,
+};
+
+// Source text of errors the platform raises.
+inline constexpr char16_t kPlatformSource[] = u"ASPQuerymend.Platform";
+
+class Error : public std::runtime_error {
+ public:
+  Error(int number, std::u16string source, std::u16string description);
+  int number() const noexcept { return number_; }
+  const std::u16string& source() const noexcept { return source_; }
+  const std::u16string& description() const noexcept { return description_; }
+
+ private:
+  int number_;
+  std::u16string source_;
+  std::u16string description_;
+};
+
+[[noreturn]] void raise(int number, std::u16string source, std::u16string description);
+// A platform error with kPlatformSource.
+[[noreturn]] void raise(int number, std::u16string description);
+
+}  // namespace qm

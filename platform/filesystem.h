@@ -1,0 +1,29 @@
+// The file system as the dictionary loaders see it. Paths are UTF-16 POSIX
+// paths ("/" separator). File names match without regard to case: each call
+// tries the exact path first, then resolves each component without regard to
+// case (where several entries match, the one whose name sorts first in binary
+// order wins). A plain file is a regular file whose name does not begin with ".".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.h"
+
+namespace qm::fs {
+
+// The path of an existing entry matching `path` without regard to case, or
+// `path` unchanged when none matches.
+std::u16string resolve(std::u16string_view path);
+// Names of the plain files in a folder, in the order the file system lists
+// them. Error 76 when the folder is missing, 70 when it cannot be read.
+std::vector<std::u16string> listFolder(std::u16string_view folder);
+// Any error while asking counts as false.
+bool isPlainFile(std::u16string_view path);
+// The whole file as bytes. Error 53 when missing, 70 when unreadable.
+std::string readFile(std::u16string_view path);
+// Last-modified time, full resolution. Error 53 when missing.
+Date modifiedDate(std::u16string_view path);
+
+}  // namespace qm::fs

@@ -1,0 +1,45 @@
+// UTF-16 text helpers. Strings are std::u16string; lengths, positions and
+// binary order count UTF-16 code units. Case mapping is the Unicode simple
+// mapping of each code unit (one unit in, one out; U+00DF stays as it is).
+// Trimming removes the blank U+0020 only. All functions are pure and thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::text {
+
+char16_t toUpper(char16_t c);
+char16_t toLower(char16_t c);
+std::u16string toUpper(std::u16string_view s);
+std::u16string toLower(std::u16string_view s);
+// A character that has case: its upper- and lower-case forms differ.
+bool isLetter(char16_t c);
+
+std::u16string trim(std::u16string_view s);  // U+0020 only, both ends
+std::u16string trimLeft(std::u16string_view s);
+std::u16string trimRight(std::u16string_view s);
+
+// UTF-8 in and out. Invalid UTF-8 decodes to U+FFFD (never an error); an
+// unpaired surrogate encodes as U+FFFD.
+std::u16string fromUtf8(std::string_view utf8);
+std::string toUtf8(std::u16string_view s);
+
+// Every occurrence, left to right, non-overlapping. An empty `from` returns s.
+std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to);
+
+// Split at every occurrence of sep (sep non-empty). As a scripting host splits:
+// the empty string gives NO elements; otherwise n separators give n+1 pieces,
+// empty pieces kept.
+std::vector<std::u16string> split(std::u16string_view s, std::u16string_view sep);
+std::u16string join(const std::vector<std::u16string>& parts, std::u16string_view sep);
+
+bool contains(std::u16string_view s, std::u16string_view part);
+bool startsWith(std::u16string_view s, std::u16string_view prefix);
+bool endsWith(std::u16string_view s, std::u16string_view suffix);
+
+// Decimal text of an integer, no leading zeros ("97").
+std::u16string decimal(long long n);
+
+}  // namespace qm::text

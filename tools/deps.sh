@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what building, testing and benchmarking need, from Debian's packages.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+pkgs=(build-essential cmake ninja-build pkg-config ccache
+      libicu-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libcli11-dev nlohmann-json3-dev
+      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
