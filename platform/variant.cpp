@@ -135,11 +135,8 @@ bool parseNumber(std::u16string_view text, double& out) {
   const char* first = ascii.data() + start;
   const char* last = ascii.data() + ascii.size();
   const auto res = std::from_chars(first, last, value);
-  if (res.ptr != last) {
-    // Out of range: from_chars leaves value untouched; the host overflows.
-    if (res.ec == std::errc::result_out_of_range) return false;
-    return false;
-  }
+  // Out of range ("1e999") is an overflow to the host, not a number.
+  if (res.ec != std::errc() || res.ptr != last) return false;
   out = negative ? -value : value;
   return true;
 }
