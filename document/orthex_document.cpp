@@ -1,5 +1,7 @@
 #include "document/orthex_document.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "document/tokenizer.h"
@@ -32,56 +34,98 @@ void replaceEvery(std::u16string& text, std::u16string_view from, std::u16string
   text = std::move(out);
 }
 
-// The code of a numeric reference "&#k;" at text[at] (k from 1 to 255 in
-// decimal without leading zeros), with its length; 0 when there is none.
-int numericReferenceAt(std::u16string_view text, std::size_t at, std::size_t& length) {
-  if (text.substr(at, 2) != u"&#") return 0;
-  std::size_t i = at + 2;
-  int code = 0;
-  while (i < text.size() && i - at < 6 && text[i] >= u'0' && text[i] <= u'9') {
-    if (i == at + 2 && text[i] == u'0') return 0;
-    code = code * 10 + (text[i] - u'0');
-    ++i;
-  }
-  if (i == at + 2 || i >= text.size() || text[i] != u';' || code < 1 || code > 255) return 0;
-  length = i + 1 - at;
-  return code;
-}
-
 // A decoded character that can take part in a further reference.
 bool canFormReference(char16_t c) { return c == u'&' || c == u'#' || c == u';' || (c >= u'0' && c <= u'9'); }
 
-// Numeric references are decoded code by code, from 1 to 255, each over the
-// whole text, so a reference that an earlier decoding forms ("&#38;#65;"
-// gives "&#65;") is decoded only when its code comes later. One pass that
-// decodes every reference at once gives the same text unless a decoded
-// character can take part in a new reference; only then are the 255 passes
-// replayed.
-std::u16string decodeNumericReferences(std::u16string text) {
-  std::u16string out;
-  out.reserve(text.size());
-  bool replay = false;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 0;
-    const int code = text[i] == u'&' ? numericReferenceAt(text, i, length) : 0;
-    if (code == 0) {
-      out.push_back(text[i++]);
-      continue;
+// Numeric references are decoded code by code, from 1 to 255, each code over
+// the whole text, so a reference that an earlier decoding forms ("&#38;#65;"
+// gives "&#65;") is decoded only when its code comes later than the code that
+// formed it. Running 255 passes over a long text is slow, so the text is held
+// as a linked list of characters and each code's references are kept in a list
+// of their own: a decoding replaces its reference by one character, and only
+// when that character can take part in a reference ("&", "#", a digit or ";")
+// are the few positions around it searched for a reference it completes.
+class NumericReferenceDecoder {
+ public:
+  explicit NumericReferenceDecoder(std::u16string_view text)
+      : chars_(text.begin(), text.end()), next_(text.size()), prev_(text.size()), alive_(text.size(), true) {
+    for (int i = 0; i < size(); ++i) {
+      next_[i] = i + 1;
+      prev_[i] = i - 1;
     }
-    const char16_t c = codepage::toUnicode(static_cast<unsigned char>(code));
-    replay = replay || canFormReference(c);
-    out.push_back(c);
-    i += length;
+    for (int i = 0; i < size(); ++i) {
+      int last;
+      if (const int code = referenceAt(i, last)) pending_[code].push_back(i);
+    }
   }
-  if (!replay) return out;
 
-  for (int code = 1; code <= 255; ++code) {
-    const std::u16string reference = u"&#" + text::decimal(code) + u";";
-    const char16_t c = codepage::toUnicode(static_cast<unsigned char>(code));
-    replaceEvery(text, reference, std::u16string_view(&c, 1));
+  std::u16string decode() {
+    std::vector<int> due;
+    for (int code = 1; code <= 255; ++code) {
+      // A pass replaces the references there are when it starts; those that
+      // it completes itself stay, as they would in a pass over the text.
+      due.clear();
+      for (int at : pending_[code]) {
+        int last;
+        if (alive_[at] && referenceAt(at, last) == code) due.push_back(at);
+      }
+      std::sort(due.begin(), due.end());
+      due.erase(std::unique(due.begin(), due.end()), due.end());
+      const char16_t c = codepage::toUnicode(static_cast<unsigned char>(code));
+      // References of one code never share a character, so each is still whole.
+      for (int at : due) replace(at, c, code);
+    }
+    std::u16string out;
+    for (int i = 0; i < size(); i = next_[i]) out.push_back(chars_[i]);
+    return out;
   }
-  return text;
-}
+
+ private:
+  int size() const { return static_cast<int>(chars_.size()); }
+
+  // The code of the reference "&#k;" that starts at node `at` (k from 1 to 255
+  // in decimal without leading zeros) and its last node; 0 when there is none.
+  int referenceAt(int at, int& last) const {
+    if (chars_[at] != u'&') return 0;
+    int i = next_[at];
+    if (i >= size() || chars_[i] != u'#') return 0;
+    int code = 0;
+    int digits = 0;
+    for (i = next_[i]; i < size() && digits < 4 && chars_[i] >= u'0' && chars_[i] <= u'9'; i = next_[i], ++digits) {
+      if (digits == 0 && chars_[i] == u'0') return 0;
+      code = code * 10 + (chars_[i] - u'0');
+    }
+    if (digits == 0 || i >= size() || chars_[i] != u';' || code > 255) return 0;
+    last = i;
+    return code;
+  }
+
+  void replace(int at, char16_t c, int code) {
+    int last = at;
+    referenceAt(at, last);
+    const int after = next_[last];
+    for (int i = next_[at]; i != after; i = next_[i]) alive_[i] = false;
+    chars_[at] = c;
+    next_[at] = after;
+    if (after < size()) prev_[after] = at;
+    if (!canFormReference(c)) return;
+    // A reference that holds the new character starts at most five
+    // characters before it ("&#255;" is six long).
+    int from = at;
+    for (int step = 0; step < 5 && prev_[from] >= 0; ++step) from = prev_[from];
+    for (int i = from;; i = next_[i]) {
+      int end;
+      if (const int formed = referenceAt(i, end); formed > code) pending_[formed].push_back(i);
+      if (i == at) break;
+    }
+  }
+
+  std::vector<char16_t> chars_;
+  std::vector<int> next_;
+  std::vector<int> prev_;
+  std::vector<bool> alive_;
+  std::array<std::vector<int>, 256> pending_;
+};
 
 }  // namespace
 
@@ -137,7 +181,7 @@ std::u16string OrthexDocument::decodeEntities(std::u16string_view text) {
     };
     for (const auto& [entity, character] : kNamed) replaceEvery(decoded, entity, character);
   }
-  if (decoded.find(u"&#") != std::u16string::npos) decoded = decodeNumericReferences(std::move(decoded));
+  if (decoded.find(u"&#") != std::u16string::npos) decoded = NumericReferenceDecoder(decoded).decode();
   return decoded;
 }
 
