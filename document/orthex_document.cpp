@@ -49,45 +49,48 @@ class NumericReferenceDecoder {
  public:
   explicit NumericReferenceDecoder(std::u16string_view text)
       : chars_(text.begin(), text.end()), next_(text.size()), prev_(text.size()), alive_(text.size(), true) {
-    for (int i = 0; i < size(); ++i) {
+    for (Node i = 0; i < size(); ++i) {
       next_[i] = i + 1;
       prev_[i] = i - 1;
     }
-    for (int i = 0; i < size(); ++i) {
-      int last;
+    for (Node i = 0; i < size(); ++i) {
+      Node last;
       if (const int code = referenceAt(i, last)) pending_[code].push_back(i);
     }
   }
 
   std::u16string decode() {
-    std::vector<int> due;
+    std::vector<Node> due;
     for (int code = 1; code <= 255; ++code) {
       // A pass replaces the references there are when it starts; those that
       // it completes itself stay, as they would in a pass over the text.
       due.clear();
-      for (int at : pending_[code]) {
-        int last;
+      for (Node at : pending_[code]) {
+        Node last;
         if (alive_[at] && referenceAt(at, last) == code) due.push_back(at);
       }
       std::sort(due.begin(), due.end());
       due.erase(std::unique(due.begin(), due.end()), due.end());
       const char16_t c = codepage::toUnicode(static_cast<unsigned char>(code));
       // References of one code never share a character, so each is still whole.
-      for (int at : due) replace(at, c, code);
+      for (Node at : due) replace(at, c, code);
     }
     std::u16string out;
-    for (int i = 0; i < size(); i = next_[i]) out.push_back(chars_[i]);
+    for (Node i = 0; i < size(); i = next_[i]) out.push_back(chars_[i]);
     return out;
   }
 
  private:
-  int size() const { return static_cast<int>(chars_.size()); }
+  // A position in chars_; -1 before the first character, size() after the last.
+  using Node = std::ptrdiff_t;
+
+  Node size() const { return static_cast<Node>(chars_.size()); }
 
   // The code of the reference "&#k;" that starts at node `at` (k from 1 to 255
   // in decimal without leading zeros) and its last node; 0 when there is none.
-  int referenceAt(int at, int& last) const {
+  int referenceAt(Node at, Node& last) const {
     if (chars_[at] != u'&') return 0;
-    int i = next_[at];
+    Node i = next_[at];
     if (i >= size() || chars_[i] != u'#') return 0;
     int code = 0;
     int digits = 0;
@@ -100,31 +103,31 @@ class NumericReferenceDecoder {
     return code;
   }
 
-  void replace(int at, char16_t c, int code) {
-    int last = at;
+  void replace(Node at, char16_t c, int code) {
+    Node last = at;
     referenceAt(at, last);
-    const int after = next_[last];
-    for (int i = next_[at]; i != after; i = next_[i]) alive_[i] = false;
+    const Node after = next_[last];
+    for (Node i = next_[at]; i != after; i = next_[i]) alive_[i] = false;
     chars_[at] = c;
     next_[at] = after;
     if (after < size()) prev_[after] = at;
     if (!canFormReference(c)) return;
     // A reference that holds the new character starts at most five
     // characters before it ("&#255;" is six long).
-    int from = at;
+    Node from = at;
     for (int step = 0; step < 5 && prev_[from] >= 0; ++step) from = prev_[from];
-    for (int i = from;; i = next_[i]) {
-      int end;
+    for (Node i = from;; i = next_[i]) {
+      Node end;
       if (const int formed = referenceAt(i, end); formed > code) pending_[formed].push_back(i);
       if (i == at) break;
     }
   }
 
   std::vector<char16_t> chars_;
-  std::vector<int> next_;
-  std::vector<int> prev_;
+  std::vector<Node> next_;
+  std::vector<Node> prev_;
   std::vector<bool> alive_;
-  std::array<std::vector<int>, 256> pending_;
+  std::array<std::vector<Node>, 256> pending_;
 };
 
 }  // namespace
@@ -147,7 +150,13 @@ std::vector<std::u16string> OrthexDocument::Tokens() const {
 std::vector<std::u16string> OrthexDocument::Words() const {
   std::vector<std::u16string> words;
   words.reserve(arrWordIndex.size());
-  for (int16_t index : arrWordIndex) words.push_back(restorePlaceholders(arrTokens[static_cast<std::size_t>(index)]));
+  for (int16_t index : arrWordIndex) {
+    // The tables are open to callers; an index they left outside the token list is an error.
+    if (index < 0 || static_cast<std::size_t>(index) >= arrTokens.size()) {
+      raise(kSubscriptOutOfRange, u"Subscript out of range: a word index lies outside the token list");
+    }
+    words.push_back(restorePlaceholders(arrTokens[static_cast<std::size_t>(index)]));
+  }
   return words;
 }
 

@@ -137,7 +137,7 @@ std::size_t Cutter::tokenLength(std::size_t start) {
         for (char16_t& c : part) {
           if (isApostrophe(c)) c = u'\'';
         }
-        if (isWordOfItsOwn_(std::move(part))) return i + 1;
+        if (isWordOfItsOwn_ && isWordOfItsOwn_(std::move(part))) return i + 1;
       }
       cut = prevIsLetter && nextIsLetter == separatorToken;
     } else if (ch == u':') {

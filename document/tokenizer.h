@@ -54,7 +54,7 @@ bool containsHtmlTag(std::u16string_view s);
 // Asked with the start of a word token up to and including an apostrophe
 // between two letters (look-alike apostrophes already straightened); true
 // when that part is a word of its own, so the token ends after the apostrophe.
-// It may throw; the cut then throws too.
+// It may throw; the cut then throws too. An empty question answers no.
 using ApostropheQuestion = std::function<bool(std::u16string part)>;
 
 std::vector<std::u16string> cutTokens(std::u16string_view text, const ApostropheQuestion& isWordOfItsOwn);
