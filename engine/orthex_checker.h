@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/variant.h"
@@ -56,6 +57,12 @@ class OrthexChecker {
   std::vector<BucketRow> arrPhoneticCache;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
+  // A dictionary text is its WORDS section, this separator, its PHON section and,
+  // in language files only, the separator again and the RANKED text. Inside a
+  // section, buckets are joined by kBucketSeparator and words by CRLF.
+  static constexpr std::u16string_view kSectionSeparator =
+      u"\r\n==========================================\r\n";
+  static constexpr std::u16string_view kBucketSeparator = u"\r\n+++++++++\r\n";
   void DictionaryPath(const Variant& value);
   const std::u16string& DictionaryPath() const { return strDictionaryPath; }
   // fileIn: a file name (binDirectInputofArray false) or an array of words.
@@ -67,6 +74,9 @@ class OrthexChecker {
   static Date GetFileModifiedDate(std::u16string_view path);
   static void fnSortStrings(std::vector<std::u16string>& list);
   static void RemoveDuplicateWords(std::vector<std::u16string>& list);
+  // Phonetic key -> entry text (key "#" references joined by "|").
+  using PhoneticMap = std::unordered_map<std::u16string, std::u16string>;
+  static void AddPhoneticReference(std::u16string_view key, std::u16string_view ref, PhoneticMap& map);
 
   // ===== Languages and custom dictionaries (engine/store/dictionary_select.cpp) =====
   std::vector<std::u16string> ListDictionaries() const;
@@ -76,6 +86,9 @@ class OrthexChecker {
   Variant LoadDictArrayCustom_From_Array(const Variant& strID, const Variant& arrArray, const Variant& binOverWrite);
   Variant getCustomDictionaryModifiedDate(const Variant& strDict);
   Variant LoadLanguageDictionary(std::u16string_view name);
+  // Stores a Build_dictionary result under id (or nulls id's properties when it
+  // is Empty) and drops this engine's cached buckets of id. True when stored.
+  bool storeBuiltDictionary(std::u16string_view id, const Variant& built);
 
   // ===== Options and banned words (engine/check/options.cpp) =====
   bool ignoreAllCaps() const { return binIgnoreAllCaps; }

@@ -1,0 +1,305 @@
+// Dictionary files and index building: turning a word list into a dictionary
+// text, cutting a dictionary text into store buckets, and the file helpers the
+// loaders share.
+//
+// Building touches no shared state; only StoreDictionaryIndex writes to the
+// store, one bucket property at a time.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/orthex_checker.h"
+#include "platform/codepage.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/text.h"
+
+namespace qm::engine {
+namespace {
+
+constexpr std::u16string_view kCrLf = u"\r\n";
+constexpr std::u16string_view kBucketSplit = u"\r\n+++++++++";
+constexpr std::u16string_view kRemovalMark = u"{!0X}";
+constexpr std::size_t kReadBlock = 64000;
+constexpr int kBucketCodes = 256;
+
+// The phonetic key only ever holds four codes, but computing it walks the
+// whole word; a single "word" can be a 10 MB line of a file with LF line ends.
+// Beyond this length the key is taken from the word's beginning: no query word
+// is that long, so no sound-alike lookup is lost.
+constexpr std::size_t kMaxKeyedLength = 256;
+
+std::u16string_view trimBlanks(std::u16string_view s) {
+  const auto first = s.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  const auto last = s.find_last_not_of(u' ');
+  return s.substr(first, last - first + 1);
+}
+
+// Blank, or sorting before "A" in binary order: not a word.
+bool unusable(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
+
+// Calls f(piece) for every piece of s between occurrences of sep, as a
+// scripting host splits (the empty text has no pieces), stopping after limit
+// pieces.
+template <class F>
+void forEachPiece(std::u16string_view s, std::u16string_view sep, std::size_t limit, F&& f) {
+  if (s.empty()) return;
+  std::size_t start = 0;
+  for (std::size_t count = 0; count < limit; ++count) {
+    const auto at = s.find(sep, start);
+    if (at == std::u16string_view::npos) {
+      f(s.substr(start));
+      return;
+    }
+    f(s.substr(start, at - start));
+    start = at + sep.size();
+  }
+}
+
+std::size_t lineLimit(double intMaxSize) {
+  if (!(intMaxSize > 0)) return std::numeric_limits<std::size_t>::max();
+  const double whole = std::trunc(intMaxSize);
+  if (whole >= 1e15) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(whole) + 1;
+}
+
+// An entry of the raw list with every "|" taken out (the PHON section uses "|"
+// between references) and trimmed. Done before cleaning so that an entry such
+// as "|pip" is filed, sorted and de-duplicated as the word it becomes.
+std::u16string cleanEntry(std::u16string_view raw) {
+  std::u16string word;
+  if (raw.find(u'|') == std::u16string_view::npos) {
+    word.assign(trimBlanks(raw));
+  } else {
+    std::u16string stripped;
+    stripped.reserve(raw.size());
+    for (char16_t c : raw)
+      if (c != u'|') stripped.push_back(c);
+    word.assign(trimBlanks(stripped));
+  }
+  return word;
+}
+
+// Text of one element of a caller's word array. Empty and Null are holes that
+// count as blank lines; a nested array is a type mismatch.
+std::u16string elementText(const Variant& element) {
+  if (element.isEmpty() || element.isNull()) return {};
+  return element.toText();
+}
+
+void appendJoined(std::u16string& out, const std::vector<std::u16string>& words, std::size_t first,
+                  std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) {
+    if (i > first) out += kCrLf;
+    out += words[i];
+  }
+}
+
+// Groups a sorted list by bucket code, keeping the sorted order inside each
+// group. The bucket code does not follow binary order for every character
+// (a character outside the code page files under "?"), so this is a stable
+// partition rather than a cut wherever the code changes: two runs with one
+// code would otherwise become two chunks and the later would replace the
+// earlier in the store.
+struct Grouped {
+  std::vector<std::u16string> items;                     // grouped, ascending code
+  std::array<std::size_t, kBucketCodes + 1> start{};     // group n is [start[n], start[n+1])
+};
+
+Grouped groupByBucket(std::vector<std::u16string>&& sorted) {
+  Grouped g;
+  std::vector<unsigned char> codes(sorted.size());
+  std::array<std::size_t, kBucketCodes> counts{};
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    codes[i] = static_cast<unsigned char>(OrthexChecker::FirstLetterCode(sorted[i]));
+    ++counts[codes[i]];
+  }
+  for (int n = 0; n < kBucketCodes; ++n) g.start[n + 1] = g.start[n] + counts[n];
+  g.items.resize(sorted.size());
+  auto next = g.start;
+  for (std::size_t i = 0; i < sorted.size(); ++i) g.items[next[codes[i]]++] = std::move(sorted[i]);
+  return g;
+}
+
+void appendSection(std::u16string& out, const Grouped& g) {
+  bool firstBucket = true;
+  for (int n = 0; n < kBucketCodes; ++n) {
+    if (g.start[n] == g.start[n + 1]) continue;
+    if (!firstBucket) out += OrthexChecker::kBucketSeparator;
+    firstBucket = false;
+    appendJoined(out, g.items, g.start[n], g.start[n + 1]);
+  }
+}
+
+std::size_t textSize(const std::vector<std::u16string>& items) {
+  std::size_t size = 0;
+  for (const auto& s : items) size += s.size() + OrthexChecker::kBucketSeparator.size();
+  return size;
+}
+
+}  // namespace
+
+void OrthexChecker::DictionaryPath(const Variant& value) { strDictionaryPath = value.toText(); }
+
+Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize, bool binDirectInputofArray) {
+  const std::size_t limit = lineLimit(intMaxSize);
+  std::vector<std::u16string> words;
+
+  if (binDirectInputofArray) {
+    const Array& input = fileIn.array();
+    const std::size_t n = std::min(input.size(), limit);
+    words.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // A CRLF inside an element would split the word when the text is stored
+      // and shift every later position of its bucket; an element is therefore
+      // read as the lines it holds, as if it came from a file.
+      const std::u16string text = elementText(input[i]);
+      if (text.find(kCrLf) == std::u16string::npos) {
+        words.push_back(cleanEntry(text));
+      } else {
+        forEachPiece(text, kCrLf, std::numeric_limits<std::size_t>::max(),
+                     [&](std::u16string_view line) { words.push_back(cleanEntry(line)); });
+      }
+    }
+  } else {
+    const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
+    if (!FileExists(path))
+      raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    const std::u16string text = ReadTextFile(path);
+    forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { words.push_back(cleanEntry(line)); });
+  }
+
+  std::erase_if(words, [](const std::u16string& w) { return unusable(w); });
+  fnSortStrings(words);
+  RemoveDuplicateWords(words);
+  if (words.empty()) return {};
+
+  Grouped wordBuckets = groupByBucket(std::move(words));
+
+  PhoneticMap phonetic;
+  phonetic.reserve(wordBuckets.items.size());
+  std::u16string ref;
+  for (int n = 0; n < kBucketCodes; ++n) {
+    const std::u16string bucketChar(1, codepage::toUnicode(static_cast<unsigned char>(n)));
+    for (std::size_t i = wordBuckets.start[n]; i < wordBuckets.start[n + 1]; ++i) {
+      const std::u16string_view word = wordBuckets.items[i];
+      ref = bucketChar;
+      ref += text::decimal(static_cast<long long>(i - wordBuckets.start[n]));
+      AddPhoneticReference(PhoneticKey(word.substr(0, kMaxKeyedLength)), ref, phonetic);
+    }
+  }
+
+  std::vector<std::u16string> entries;
+  entries.reserve(phonetic.size());
+  for (auto& [key, entry] : phonetic) entries.push_back(std::move(entry));
+  phonetic.clear();
+  fnSortStrings(entries);
+  const Grouped phonBuckets = groupByBucket(std::move(entries));
+
+  std::u16string out;
+  out.reserve(textSize(wordBuckets.items) + kSectionSeparator.size() + textSize(phonBuckets.items));
+  appendSection(out, wordBuckets);
+  out += kSectionSeparator;
+  appendSection(out, phonBuckets);
+  return Variant(std::move(out));
+}
+
+void OrthexChecker::AddPhoneticReference(std::u16string_view key, std::u16string_view ref, PhoneticMap& map) {
+  auto [it, inserted] = map.try_emplace(std::u16string(key));
+  std::u16string& entry = it->second;
+  if (inserted) {
+    entry.reserve(key.size() + 1 + ref.size());
+    entry += key;
+    entry += u'#';
+  } else {
+    entry += u'|';
+  }
+  entry += ref;
+}
+
+void OrthexChecker::StoreDictionaryIndex(std::u16string_view section, std::u16string_view key) {
+  std::u16string name = u"ORTHEX.";
+  name += key;
+  const std::size_t stem = name.size();
+
+  for (int n = 0; n < kBucketCodes; ++n) {
+    name.resize(stem);
+    name += text::decimal(n);
+    SharedProperySave(kGroup, name, Variant(u""));
+  }
+
+  forEachPiece(section, kBucketSplit, std::numeric_limits<std::size_t>::max(), [&](std::u16string_view chunk) {
+    if (chunk.starts_with(kCrLf)) chunk.remove_prefix(kCrLf.size());
+    // A chunk without words (a damaged file's doubled separator) leaves its
+    // bucket as reset rather than storing an empty array over it.
+    if (chunk.empty()) return;
+    Array bucket;
+    bucket.reserve(static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), u'\n')) + 1);
+    forEachPiece(chunk, kCrLf, std::numeric_limits<std::size_t>::max(),
+                 [&](std::u16string_view word) { bucket.emplace_back(word); });
+    name.resize(stem);
+    name += text::decimal(FirstLetterCode(chunk));
+    SharedProperySave(kGroup, name, Variant(std::move(bucket)));
+  });
+}
+
+std::u16string OrthexChecker::ReadTextFile(std::u16string_view path) {
+  const std::string bytes = fs::readFile(path);
+  const std::string_view all = bytes;
+  std::u16string out;
+  out.reserve(all.size());
+  for (std::size_t at = 0; at < all.size(); at += kReadBlock) out += codepage::decode(all.substr(at, kReadBlock));
+  return out;
+}
+
+std::u16string OrthexChecker::ResolveDictionaryPath(std::u16string_view path) {
+  // A caller may give an absolute path where a name relative to the folder is
+  // expected; the folder prefix then sits in front of it. A Windows drive path
+  // shows as a second ":\"; a POSIX one as "//" right after the folder's "/".
+  std::u16string_view result = path;
+  const auto firstDrive = result.find(u":\\");
+  const auto lastDrive = result.rfind(u":\\");
+  if (firstDrive != lastDrive) result = result.substr(lastDrive - 1);
+  const auto doubleSlash = result.rfind(u"//");
+  if (doubleSlash != std::u16string_view::npos) result = result.substr(doubleSlash + 1);
+  return std::u16string(result);
+}
+
+bool OrthexChecker::FileExists(std::u16string_view path) {
+  try {
+    return fs::isPlainFile(path);
+  } catch (...) {
+    return false;
+  }
+}
+
+Date OrthexChecker::GetFileModifiedDate(std::u16string_view path) { return fs::modifiedDate(path); }
+
+void OrthexChecker::fnSortStrings(std::vector<std::u16string>& list) { std::sort(list.begin(), list.end()); }
+
+void OrthexChecker::RemoveDuplicateWords(std::vector<std::u16string>& list) {
+  // Of a run of equal elements the last copy stays. An element that contains
+  // the removal mark goes with the marked ones, as the list always did.
+  std::vector<bool> marked(list.size(), false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].find(u' ') != std::u16string::npos) list[i] = std::u16string(trimBlanks(list[i]));
+    if (unusable(list[i]) || list[i].find(kRemovalMark) != std::u16string::npos) marked[i] = true;
+    if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (marked[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
+}  // namespace qm::engine

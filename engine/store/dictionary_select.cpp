@@ -1,0 +1,209 @@
+// Languages and custom dictionaries: which dictionaries an engine checks
+// against, and making sure each selected one has its buckets in the store.
+//
+// Loads run on the request's thread without a lock (see the store's contract):
+// two requests that find the same dictionary unbuilt both build it and write
+// the same content.
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/orthex_checker.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/shared_store.h"
+#include "platform/text.h"
+
+namespace qm::engine {
+namespace {
+
+constexpr double kMaxWordListSize = 500000;
+constexpr std::size_t kMaxLanguages = 14;
+
+std::u16string propertyName(std::u16string_view id, std::u16string_view suffix) {
+  std::u16string name = u"ORTHEX.";
+  name += id;
+  name += suffix;
+  return name;
+}
+
+bool isDigits(std::u16string_view s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+// Whether `rest` (a property name after "ORTHEX." and an identifier) is one of
+// the suffixes of the naming scheme. Matching the whole scheme rather than a
+// prefix keeps the properties of a longer identifier (array "XY" beside "X",
+// file "X.TXT" beside "X") out of reach.
+bool ownSuffix(std::u16string_view rest) {
+  if (rest == u".RANKED" || rest == u".LOADED" || rest == u".TIMELOADED" || rest == u"_MODIFIED_DATE") return true;
+  for (std::u16string_view bucket : {std::u16string_view(u".WORDS."), std::u16string_view(u".PHON.")})
+    if (rest.starts_with(bucket) && isDigits(rest.substr(bucket.size()))) return true;
+  return false;
+}
+
+// A build without any usable word: every property of this identifier becomes
+// Null, so lookups find nothing and the next request builds again.
+void clearDictionaryProperties(std::u16string_view id) {
+  const std::u16string stem = propertyName(id, u"");
+  for (const std::u16string& name : SharedStore::instance().names(kGroup)) {
+    if (name.size() > stem.size() && name.starts_with(stem) && ownSuffix(std::u16string_view(name).substr(stem.size())))
+      OrthexChecker::SharedProperySave(kGroup, name, Variant::null());
+  }
+}
+
+// The first `count` sections of a dictionary text; fewer when it has fewer.
+std::vector<std::u16string_view> sections(std::u16string_view text, std::size_t count) {
+  std::vector<std::u16string_view> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  while (out.size() < count) {
+    const auto at = text.find(OrthexChecker::kSectionSeparator, start);
+    if (at == std::u16string_view::npos) {
+      out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(text.substr(start, at - start));
+    start = at + OrthexChecker::kSectionSeparator.size();
+  }
+  return out;
+}
+
+bool isSet(const Variant& v) { return !v.isEmpty() && !v.isNull() && !(v.isString() && v.string().empty()); }
+
+Date now() { return std::chrono::system_clock::now(); }
+
+}  // namespace
+
+std::vector<std::u16string> OrthexChecker::ListDictionaries() const {
+  std::vector<std::u16string> names;
+  for (const std::u16string& file : fs::listFolder(strDictionaryPath)) {
+    if (file.size() < 4 || text::toLower(std::u16string_view(file).substr(file.size() - 4)) != u".dic") continue;
+    // Only what the loader would accept: a hidden or odd entry listed here
+    // would make every selection of all languages fail.
+    if (!FileExists(strDictionaryPath + file)) continue;
+    names.push_back(file.substr(0, file.size() - 4));
+  }
+  return names;
+}
+
+Variant OrthexChecker::AddDictionary(std::u16string_view DictName) {
+  if (getDictionaryPosition(DictName) != -1) return false;
+  if (arrDictionaryList.size() >= kMaxLanguages) return false;
+  arrDictionaryList.emplace_back(DictName);
+  return LoadLanguageDictionary(DictName);
+}
+
+Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
+  const std::u16string loadedName = propertyName(name, u".LOADED");
+  if (SharedProperyLoad(kGroup, loadedName).isTrue()) return true;
+
+  std::u16string fileName = strDictionaryPath;
+  fileName += name;
+  fileName += u".dic";
+  const std::u16string path = ResolveDictionaryPath(fileName);
+  if (!FileExists(path)) {
+    std::vector<std::u16string> installed;
+    try {
+      installed = ListDictionaries();
+    } catch (const Error&) {
+      // The missing dictionary is the error to report; an unreadable folder
+      // only leaves the list of alternatives empty.
+    }
+    raise(100, kErrorSource,
+          u"Dictionary '" + std::u16string(name) + u"' Does Not Exist. \r\nAvailable dictionaries are :" +
+              text::join(installed, u", "));
+  }
+
+  const std::u16string content = ReadTextFile(path);
+  const std::vector<std::u16string_view> parts = sections(content, 3);
+  // Checked before anything is stored, so a damaged file leaves no half
+  // dictionary behind; ".LOADED" stays unset and the next request retries.
+  if (parts.size() < 2)
+    raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
+
+  StoreDictionaryIndex(parts[0], std::u16string(name) + u".WORDS.");
+  StoreDictionaryIndex(parts[1], std::u16string(name) + u".PHON.");
+  if (parts.size() > 2) SharedProperySave(kGroup, propertyName(name, u".RANKED"), Variant(parts[2]));
+  SharedProperySave(kGroup, loadedName, true);
+  if (const int position = getDictionaryPosition(name); position >= 0) forgetCachedBuckets(position);
+  return true;
+}
+
+Variant OrthexChecker::addCustomDictionary(const Variant& Filename) { return LoadDictArrayCustom(Filename); }
+
+Variant OrthexChecker::LoadDictArrayCustom(const Variant& strPath) {
+  const std::u16string file = text::toUpper(text::trim(strPath.toText()));
+  const std::u16string id = u"APP_CUSTOM_" + file;
+  if (getDictionaryPosition(id) == -1) arrDictionaryList.push_back(id);
+
+  const std::u16string timeName = propertyName(id, u".TIMELOADED");
+  const Variant before = SharedProperyLoad(kGroup, timeName);
+  if (isSet(before)) {
+    const std::u16string path = ResolveDictionaryPath(strDictionaryPath + file);
+    if (!FileExists(path)) raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    if (before.isDate() && !(GetFileModifiedDate(path) > before.date())) return {};
+  }
+
+  // Saved before building so that a concurrent request for the same file
+  // skips the build instead of repeating it.
+  SharedProperySave(kGroup, timeName, now());
+  Variant built;
+  try {
+    built = Build_dictionary(Variant(file), kMaxWordListSize, false);
+  } catch (...) {
+    // A failed build must not look current: with the new time kept, a file
+    // that appears later with an older date would never be read.
+    SharedProperySave(kGroup, timeName, before);
+    throw;
+  }
+  storeBuiltDictionary(id, built);
+  return true;
+}
+
+Variant OrthexChecker::LoadDictArrayCustom_From_Array(const Variant& strID, const Variant& arrArray,
+                                                      const Variant& binOverWrite) {
+  const std::u16string given = strID.toText();
+  if (text::trim(given).empty()) return {};
+  const std::u16string id = u"APP_CUSTOM_ARRAY_" + text::toUpper(given);
+  if (getDictionaryPosition(id) == -1) arrDictionaryList.push_back(id);
+
+  const std::u16string dateName = propertyName(id, u"_MODIFIED_DATE");
+  if (!binOverWrite.isTrue() && SharedProperyLoad(kGroup, dateName).isDate()) return {};
+  if (!arrArray.isArray()) return {};
+
+  const Variant built = Build_dictionary(arrArray, kMaxWordListSize, true);
+  if (storeBuiltDictionary(id, built)) SharedProperySave(kGroup, dateName, now());
+  return true;
+}
+
+Variant OrthexChecker::getCustomDictionaryModifiedDate(const Variant& strDict) {
+  const std::u16string name = text::toUpper(text::trim(strDict.toText()));
+  const Variant built = SharedProperyLoad(kGroup, u"ORTHEX.APP_CUSTOM_ARRAY_" + name + u"_MODIFIED_DATE");
+  if (built.isDate()) return built;
+  const std::u16string path = ResolveDictionaryPath(strDictionaryPath + name);
+  if (FileExists(path)) return GetFileModifiedDate(path);
+  return Variant::null();
+}
+
+bool OrthexChecker::storeBuiltDictionary(std::u16string_view id, const Variant& built) {
+  const std::vector<std::u16string_view> parts =
+      built.isString() ? sections(built.string(), 2) : std::vector<std::u16string_view>{};
+  const bool stored = parts.size() >= 2;
+  if (stored) {
+    StoreDictionaryIndex(parts[0], std::u16string(id) + u".WORDS.");
+    StoreDictionaryIndex(parts[1], std::u16string(id) + u".PHON.");
+  } else {
+    clearDictionaryProperties(id);
+  }
+  // This engine may hold buckets of the earlier build; mixing them with the
+  // new ones would resolve phonetic references against the wrong words.
+  if (const int position = getDictionaryPosition(id); position >= 0) forgetCachedBuckets(position);
+  return stored;
+}
+
+}  // namespace qm::engine

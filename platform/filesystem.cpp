@@ -1,0 +1,192 @@
+#include "platform/filesystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace qm::fs {
+
+namespace {
+
+// A path the OS can be asked about: NUL would silently cut the path short and
+// name another file, so such a path names nothing.
+std::optional<std::string> osPath(std::u16string_view path) {
+  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  return text::toUtf8(path);
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A directory entry name as UTF-16, or nothing when the bytes are not UTF-8
+// and the name could not be spelt back to the OS.
+std::optional<std::u16string> entryName(const char* raw) {
+  std::u16string name = text::fromUtf8(raw);
+  if (text::toUtf8(name) != raw) return std::nullopt;
+  return name;
+}
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && text::toUpper(a[i]) != text::toUpper(b[i])) return false;
+  return true;
+}
+
+// The entry of `folder` matching `name` without regard to case; where several
+// match, the first in binary order, so the answer never depends on the order
+// the file system lists them in.
+std::optional<std::u16string> matchEntry(const std::string& folder, std::u16string_view name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::u16string> best;
+  while (const dirent* e = ::readdir(dir)) {
+    const auto entry = entryName(e->d_name);
+    if (!entry || !sameIgnoringCase(*entry, name)) continue;
+    if (!best || *entry < *best) best = *entry;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::u16string describe(std::u16string_view what, std::u16string_view path) {
+  return std::u16string(what) + u": '" + std::u16string(path) + u"'";
+}
+
+[[noreturn]] void raiseFileError(int err, std::u16string_view path) {
+  if (err == EACCES || err == EPERM) raise(kPermissionDenied, describe(u"Permission denied", path));
+  raise(kFileNotFound, describe(u"File not found", path));
+}
+
+}  // namespace
+
+std::u16string resolve(std::u16string_view path) {
+  const auto exact = osPath(path);
+  if (!exact || exists(*exact)) return std::u16string(path);
+
+  // Walk the components, keeping each one that exists as written and replacing
+  // the others by the entry that matches without regard to case.
+  std::u16string out;
+  std::size_t pos = 0;
+  if (path.front() == u'/') {
+    out = u"/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t slash = path.find(u'/', pos);
+    if (slash == std::u16string_view::npos) slash = path.size();
+    const std::u16string_view part = path.substr(pos, slash - pos);
+    if (!part.empty() && part != u"." && part != u"..") {
+      const std::string folder = text::toUtf8(out);
+      const std::u16string candidate = out + std::u16string(part);
+      if (!exists(text::toUtf8(candidate))) {
+        const auto match = matchEntry(folder, part);
+        if (!match) return std::u16string(path);
+        out += *match;
+      } else {
+        out += part;
+      }
+    } else {
+      out += part;
+    }
+    if (slash < path.size()) out += u'/';
+    pos = slash + 1;
+  }
+  return out;
+}
+
+std::vector<std::u16string> listFolder(std::u16string_view folder) {
+  const auto p = osPath(resolve(folder));
+  if (!p) raise(kPathNotFound, describe(u"Path not found", folder));
+  const int fd = ::open(p->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) raise(kPermissionDenied, describe(u"Permission denied", folder));
+    raise(kPathNotFound, describe(u"Path not found", folder));
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    raise(kPermissionDenied, describe(u"Permission denied", folder));
+  }
+  std::vector<std::u16string> names;
+  try {
+    while (const dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      bool regular = e->d_type == DT_REG;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat st;
+        regular = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      }
+      if (!regular) continue;
+      if (auto name = entryName(e->d_name)) names.push_back(std::move(*name));
+    }
+  } catch (...) {
+    ::closedir(dir);
+    throw;
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool isPlainFile(std::u16string_view path) {
+  const std::u16string resolved = resolve(path);
+  const auto p = osPath(resolved);
+  if (!p) return false;
+  const auto slash = resolved.find_last_of(u'/');
+  const std::u16string_view name = slash == std::u16string::npos ? std::u16string_view(resolved)
+                                                                  : std::u16string_view(resolved).substr(slash + 1);
+  if (name.empty() || name.front() == u'.') return false;
+  struct stat st;
+  return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readFile(std::u16string_view path) {
+  const auto p = osPath(resolve(path));
+  if (!p) raise(kFileNotFound, describe(u"File not found", path));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) raiseFileError(errno, path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) raiseFileError(errno, path);
+  if (!S_ISREG(st.st_mode)) raise(kPermissionDenied, describe(u"Permission denied, not a file", path));
+
+  // The size is only a hint: the file may grow or shrink while it is read.
+  std::string data;
+  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      data.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      raise(kPermissionDenied, describe(u"Cannot read file", path));
+    }
+  }
+  return data;
+}
+
+Date modifiedDate(std::u16string_view path) {
+  const auto p = osPath(resolve(path));
+  if (!p) raise(kFileNotFound, describe(u"File not found", path));
+  struct stat st;
+  if (::stat(p->c_str(), &st) != 0) raiseFileError(errno, path);
+  const auto since = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return Date(std::chrono::duration_cast<Date::duration>(since));
+}
+
+}  // namespace qm::fs
