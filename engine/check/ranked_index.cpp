@@ -14,101 +14,89 @@ namespace {
 
 constexpr char16_t kMark = u'$';
 
-bool isLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool isBoundary(char16_t c) { return c == kMark || c == u'\r' || c == u'\n'; }
+
+// FNV-1a over the characters from the last to the first, so the hashes of all
+// suffixes of a segment come out one character at a time.
+constexpr std::uint64_t kSeed = 14695981039346656037ull;
+std::uint64_t extend(std::uint64_t hash, char16_t c) { return (hash ^ c) * 1099511628211ull; }
+
+std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
 
 }  // namespace
 
 RankedIndex::RankedIndex(std::u16string_view text) : text_(text) {
   // Offsets are 32-bit; a text beyond that is answered by plain search.
-  if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return;
+  if (text_.size() >= kFree) return;
+  indexed_ = true;
+  const auto marks = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), kMark));
+  std::size_t capacity = 16;
+  while (capacity < marks * 4) capacity *= 2;
+  slots_.resize(capacity);
 
-  std::uint32_t lineStart = 0;
+  std::uint32_t segmentStart = 0;
   for (std::uint32_t i = 0; i < text_.size(); ++i) {
     const char16_t c = text_[i];
-    if (isLineBreak(c)) {
-      lineStart = i + 1;
-    } else if (c == kMark) {
-      const std::uint32_t capped = i >= kMaxTail ? i - static_cast<std::uint32_t>(kMaxTail) : 0;
-      tails_.push_back({std::max(lineStart, capped), i});
+    if (c == kMark) {
+      // Offsets rise, so the first insertion of a suffix is its first occurrence.
+      std::uint64_t hash = kSeed;
+      const std::uint32_t longest = std::min<std::uint32_t>(i - segmentStart, kMaxSuffix);
+      for (std::uint32_t length = 0;; ++length) {
+        insert(i, static_cast<std::uint16_t>(length), hash);
+        if (length == longest) break;
+        hash = extend(hash, text_[i - length - 1]);
+      }
     }
-  }
-
-  // Order by reversed text; equal tails by position, so the order is total.
-  std::sort(tails_.begin(), tails_.end(), [this](const Tail& a, const Tail& b) {
-    std::uint32_t i = a.end, j = b.end;
-    while (i > a.begin && j > b.begin) {
-      const char16_t x = text_[--i], y = text_[--j];
-      if (x != y) return x < y;
-    }
-    const bool aDone = i == a.begin, bDone = j == b.begin;
-    if (aDone != bDone) return aDone;
-    return a.end < b.end;
-  });
-
-  const std::size_t n = tails_.size();
-  if (n == 0) return;
-  levels_.emplace_back(n);
-  for (std::size_t i = 0; i < n; ++i) levels_[0][i] = tails_[i].end;
-  for (std::size_t width = 2; width <= n; width *= 2) {
-    const auto& below = levels_.back();
-    std::vector<std::uint32_t> level(n - width + 1);
-    for (std::size_t i = 0; i < level.size(); ++i) level[i] = std::min(below[i], below[i + width / 2]);
-    levels_.push_back(std::move(level));
+    if (isBoundary(c)) segmentStart = i + 1;
   }
 }
 
-// reversed(tail) < reversed (lexicographic): the lower_bound order.
-bool RankedIndex::tailEndsBefore(const Tail& tail, std::u16string_view reversed) const {
-  std::uint32_t i = tail.end;
-  for (char16_t r : reversed) {
-    if (i == tail.begin) return true;  // a proper prefix sorts first
-    const char16_t c = text_[--i];
-    if (c != r) return c < r;
+const RankedIndex::Slot* RankedIndex::find(std::u16string_view word, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.end == kFree) return nullptr;
+    if (slot.tag == tagOf(hash) && slot.length == word.size() &&
+        text_.substr(slot.end - slot.length, slot.length) == word)
+      return &slot;
   }
-  return false;
 }
 
-// reversed < reversed(tail) cut to |reversed|: the upper_bound order, so the
-// range between the bounds holds exactly the tails that end with the word.
-bool RankedIndex::prefixAfter(std::u16string_view reversed, const Tail& tail) const {
-  std::uint32_t i = tail.end;
-  for (char16_t r : reversed) {
-    if (i == tail.begin) return false;
-    const char16_t c = text_[--i];
-    if (c != r) return r < c;
-  }
-  return false;
+void RankedIndex::insert(std::uint32_t end, std::uint16_t length, std::uint64_t hash) {
+  if (find(text_.substr(end - length, length), hash) != nullptr) return;
+  if ((used_ + 1) * 10 > slots_.size() * 7) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].end != kFree) at = (at + 1) & mask;
+  slots_[at] = {end, length, tagOf(hash)};
+  ++used_;
 }
 
-std::uint32_t RankedIndex::rangeMinimum(std::size_t from, std::size_t to) const {
-  std::size_t level = 0;
-  while ((std::size_t{2} << level) <= to - from) ++level;
-  const auto& row = levels_[level];
-  return std::min(row[from], row[to - (std::size_t{1} << level)]);
+void RankedIndex::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.end == kFree) continue;
+    std::uint64_t hash = kSeed;
+    for (std::uint32_t k = 1; k <= slot.length; ++k) hash = extend(hash, text_[slot.end - k]);
+    std::size_t at = hash & mask;
+    while (slots_[at].end != kFree) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 std::size_t RankedIndex::firstPosition(std::u16string_view word) const {
-  const bool indexable = word.size() <= kMaxTail && text_.size() < std::numeric_limits<std::uint32_t>::max() &&
-                         std::none_of(word.begin(), word.end(), isLineBreak);
-  if (!indexable) {
+  if (!indexed_ || word.size() > kMaxSuffix || std::any_of(word.begin(), word.end(), isBoundary)) {
     std::u16string pattern(word);
     pattern += kMark;
     const auto at = text_.find(pattern);
     return at == std::u16string_view::npos ? 0 : at + 1;
   }
-  if (tails_.empty()) return 0;
-
-  char16_t buffer[kMaxTail];
-  std::reverse_copy(word.begin(), word.end(), buffer);
-  const std::u16string_view reversed(buffer, word.size());
-
-  const auto lo = std::lower_bound(tails_.begin(), tails_.end(), reversed,
-                                   [this](const Tail& t, std::u16string_view r) { return tailEndsBefore(t, r); });
-  const auto hi = std::upper_bound(lo, tails_.end(), reversed,
-                                   [this](std::u16string_view r, const Tail& t) { return prefixAfter(r, t); });
-  if (lo == hi) return 0;
-  const std::uint32_t end = rangeMinimum(lo - tails_.begin(), hi - tails_.begin());
-  return end - word.size() + 1;
+  std::uint64_t hash = kSeed;
+  for (auto c = word.rbegin(); c != word.rend(); ++c) hash = extend(hash, *c);
+  const Slot* slot = find(word, hash);
+  return slot == nullptr ? 0 : slot->end - word.size() + 1;
 }
 
 std::shared_ptr<const RankedIndex> RankedIndex::forProperty(std::u16string_view propertyName) {

@@ -5,18 +5,19 @@
 // counts as ranked wherever its text followed by "$" occurs, also as the tail of
 // a longer word, and its rank is the position of the first such occurrence. The
 // ranking of every suggestion candidate asks this question, so a plain search
-// would cost the length of R per candidate (hundreds of kilobytes for a real
-// language). The index answers it in O(|X| log n) for n "$" signs in R.
+// would cost the length of R per candidate (about a megabyte for a real
+// language).
 //
-// Idea: X$ ends at the "$" at offset q exactly when X is a suffix of R[l, q),
-// where l is just past the last line break before q (X cannot hold CR or LF).
-// We keep those tails, capped to kMaxTail characters, sorted by their reversed
-// text; the tails that end with X then form one contiguous range, found by
-// binary search, and a sparse table gives the smallest q over that range. An X
-// longer than the cap, or holding a line break, falls back to the plain search,
-// so every answer equals std::u16string_view::find.
+// Idea: cut R into segments at every "$", CR and LF. When X holds none of those
+// characters, X$ ends at the "$" at offset q exactly when X is a suffix of the
+// segment that ends at q. So a hash table from every suffix (up to kMaxSuffix
+// characters) of every segment ending in "$" to the first such q answers X in
+// one probe. An X that is longer, or holds "$", CR or LF, falls back to the
+// plain search, so every answer equals std::u16string_view::find.
 //
-// An index is immutable after construction and safe to share between threads.
+// Memory: one 8-byte slot per distinct suffix, at most 70% full (about 8 MB for
+// a text of 100,000 ranked words). An index is immutable after construction and
+// safe to share between threads.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,10 @@ namespace qm::engine {
 
 class RankedIndex {
  public:
-  static constexpr std::size_t kMaxTail = 128;
+  static constexpr std::size_t kMaxSuffix = 64;
 
-  // Indexes `text`, which must outlive the index (see `forText` for the usual
-  // owner, a value of the shared store).
+  // Indexes `text`, which must outlive the index (`forProperty` keeps the store value
+  // it indexes alive).
   explicit RankedIndex(std::u16string_view text);
 
   // The 1-based position of the first occurrence of `word` followed by "$",
@@ -50,19 +51,23 @@ class RankedIndex {
   static std::shared_ptr<const RankedIndex> forProperty(std::u16string_view propertyName);
 
  private:
-  struct Tail {
-    std::uint32_t begin;  // first character of the (capped) tail
-    std::uint32_t end;    // offset of its "$"
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  // A suffix R[end - length, end); end is the offset of its "$".
+  struct Slot {
+    std::uint32_t end = kFree;
+    std::uint16_t length = 0;
+    std::uint16_t tag = 0;  // high bits of the hash, to skip most text compares
   };
-  bool tailEndsBefore(const Tail& tail, std::u16string_view reversed) const;
-  bool prefixAfter(std::u16string_view reversed, const Tail& tail) const;
-  std::uint32_t rangeMinimum(std::size_t from, std::size_t to) const;
+
+  const Slot* find(std::u16string_view word, std::uint64_t hash) const;
+  void insert(std::uint32_t end, std::uint16_t length, std::uint64_t hash);
+  void grow();
 
   std::u16string_view text_;
   std::shared_ptr<const Variant> owner_;
-  std::vector<Tail> tails_;
-  // levels_[k][i] = min end over tails_[i, i + 2^k).
-  std::vector<std::vector<std::uint32_t>> levels_;
+  bool indexed_ = false;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace qm::engine

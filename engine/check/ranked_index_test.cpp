@@ -61,13 +61,13 @@ TEST(RankedIndexTest, AgreesWithPlainSearchOnRandomTexts) {
 }
 
 TEST(RankedIndexTest, WordsLongerThanTheCapAndRepetitiveTextsStayExact) {
-  std::u16string longWord(RankedIndex::kMaxTail + 5, u'Q');
+  std::u16string longWord(RankedIndex::kMaxSuffix + 5, u'Q');
   std::u16string text;
   for (int i = 0; i < 2000; ++i) text += u"A$";
   text += longWord + u"$" + longWord.substr(3) + u"$";
   const RankedIndex index(text);
   for (std::u16string_view word : {std::u16string_view(longWord), std::u16string_view(longWord).substr(3),
-                                   std::u16string_view(longWord).substr(0, RankedIndex::kMaxTail), std::u16string_view(u"A$A"),
+                                   std::u16string_view(longWord).substr(0, RankedIndex::kMaxSuffix), std::u16string_view(u"A$A"),
                                    std::u16string_view(u"A$Q")})
     EXPECT_EQ(index.firstPosition(word), plainPosition(text, word)) << word.size();
 }
