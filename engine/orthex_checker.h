@@ -171,6 +171,21 @@ class OrthexChecker {
   bool binNewLineNewSentance = true;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
+
+  // Word check (engine/check/spell_check.cpp).
+  // The cell of arrWordCache for a selection position and bucket code, read
+  // from the store on first use; error 9 for a position outside the selection.
+  const BucketCell& wordCell(int position, int code);
+  // Whether the bucket holds the lower-cased word in any case.
+  bool bucketHoldsAnyCase(int position, int code, std::u16string_view loweredWord);
+  // The lower-cased view of a cached bucket, asked of the process-wide views
+  // at most once per bucket and engine; `source` tells whether the cell still
+  // holds the bucket the view was made of.
+  struct LoweredCell {
+    ArrayPtr source;
+    std::shared_ptr<const std::vector<std::u16string>> view;
+  };
+  std::vector<std::array<LoweredCell, 257>> arrLoweredWordCache;
 };
 
 }  // namespace qm::engine

@@ -3,6 +3,9 @@
 // tries the exact path first, then resolves each component without regard to
 // case (where several entries match, the one whose name sorts first in binary
 // order wins). A plain file is a regular file whose name does not begin with ".".
+// A path holding U+0000 names nothing (the OS would cut it short and open
+// another file); entry names that are not valid UTF-8 cannot be spelt as
+// UTF-16 and are neither listed nor matched. Errors carry kPlatformSource.
 #pragma once
 
 #include <string>
@@ -21,7 +24,9 @@ std::u16string resolve(std::u16string_view path);
 std::vector<std::u16string> listFolder(std::u16string_view folder);
 // Any error while asking counts as false.
 bool isPlainFile(std::u16string_view path);
-// The whole file as bytes. Error 53 when missing, 70 when unreadable.
+// The whole file as bytes, read to its end whatever size it had when opened.
+// Error 53 when missing, 70 when unreadable or not a regular file (a folder,
+// a FIFO: refused at once, never waited on).
 std::string readFile(std::u16string_view path);
 // Last-modified time, full resolution. Error 53 when missing.
 Date modifiedDate(std::u16string_view path);
