@@ -115,7 +115,9 @@ TEST(SpellCheckTest, EachRuleDecidesItsOwnCases) {
     engine.IgnoreHTML(Variant(c.options.html));
     engine.IgnoreEmailAddresses(Variant(c.options.email));
     engine.IgnoreWebAddresses(Variant(c.options.web));
-    engine.UnSafeWords(Variant::fromStrings({u"Darn"}));
+    // The empty entry, as a banned-words file ending in a line break leaves,
+    // matches only the empty word, which rule 1 accepts first.
+    engine.UnSafeWords(Variant::fromStrings({u"Darn", u""}));
     engine.SafeWords(Variant::fromStrings({u"iPhone"}));
     selectDictionary(engine, {u"cat", u"darn", u"don't"});
     EXPECT_EQ(engine.binSpellCheck(c.word, c.startOfSentence, c.stripPunctuation, c.options.caseMistakes),
@@ -152,7 +154,7 @@ TEST(SpellCheckTest, WithoutDictionariesOnlyTheAcceptRulesAccept) {
   for (const char16_t* rejected : {u"cat", u"--", u"42", u"/", u"Q"}) {
     EXPECT_FALSE(engine.SpellCheck(rejected)) << text::toUtf8(rejected);
   }
-  for (const char16_t* accepted : {u".", u" \u2026 ", u"\u009D", u"\u008D", u"\u00BF", u"mailto"}) {
+  for (const char16_t* accepted : {u"", u"   ", u".", u" \u2026 ", u"\u009D", u"\u008D", u"\u00BF", u"mailto"}) {
     EXPECT_TRUE(engine.SpellCheck(accepted)) << text::toUtf8(accepted);
   }
   engine.ignoreAllCaps(Variant(true));
