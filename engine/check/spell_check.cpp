@@ -175,10 +175,11 @@ bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase
 }
 
 const BucketCell& OrthexChecker::wordCell(int position, int code) {
-  if (position < 0 || static_cast<std::size_t>(position) >= arrDictionaryList.size() || code < 0 || code > 256) {
-    raise(kSubscriptOutOfRange, u"Subscript out of range");
+  BucketRow& row = wordRow(position);  // error 9 for a position outside the selection
+  if (code < 0 || static_cast<std::size_t>(code) >= row.size()) {
+    raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
-  BucketCell& cell = wordRow(position)[static_cast<std::size_t>(code)];
+  BucketCell& cell = row[static_cast<std::size_t>(code)];
   if (!cell.loaded) {
     const Variant stored = SharedProperyLoad(
         kGroup, u"ORTHEX." + arrDictionaryList[static_cast<std::size_t>(position)] + u".WORDS." + text::decimal(code));
