@@ -63,8 +63,10 @@ std::u16string lowered(std::u16string_view s) {
 // `to`. Requires to.size() <= from.size(), so the write position never
 // overtakes the read position.
 void shrinkReplace(std::u16string& s, std::u16string_view from, std::u16string_view to) {
-  std::size_t r = 0;
-  std::size_t w = 0;
+  // Most rewrites find nothing; leave those strings untouched.
+  std::size_t r = std::u16string_view(s).find(from);
+  if (r == std::u16string_view::npos) return;
+  std::size_t w = r;
   const std::size_t n = s.size();
   while (r < n) {
     if (n - r >= from.size() && std::u16string_view(s).compare(r, from.size(), from) == 0) {
