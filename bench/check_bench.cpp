@@ -176,10 +176,10 @@ void BM_Querymend_AdversarialWord(benchmark::State& state, int shape) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * word.size() * sizeof(char16_t)));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 
 }  // namespace
 
