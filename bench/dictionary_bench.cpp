@@ -91,6 +91,25 @@ void BM_LoadLanguageDictionary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLanguageDictionary)->Unit(benchmark::kMillisecond);
 
+// The language file shipped in Dictionaries/ (104,334 words and a ranked
+// section), when it is there.
+void BM_LoadBundledEnglish(benchmark::State& state) {
+  const std::u16string folder = qm::text::fromUtf8(QM_SOURCE_DIR "Dictionaries/");
+  if (!OrthexChecker::FileExists(folder + u"english.dic")) {
+    state.SkipWithError("Dictionaries/english.dic is not there");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    OrthexChecker::SharedProperySave(qm::engine::kGroup, u"ORTHEX.english.LOADED", false);
+    OrthexChecker engine;
+    engine.DictionaryPath(Variant(folder));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(engine.LoadLanguageDictionary(u"english"));
+  }
+}
+BENCHMARK(BM_LoadBundledEnglish)->Unit(benchmark::kMillisecond);
+
 // Every later request: the flag is set, so selecting costs one store read.
 void BM_SelectLoadedLanguage(benchmark::State& state) {
   Fixture& f = fixture();

@@ -12,10 +12,23 @@
 // Methods take and return Variants (qm::Variant converts from and to strings,
 // numbers and arrays); errors are thrown as qm::Error (number, source,
 // description).
+//
+// Errors: setBannedWords raises 102 for a value that is not an array;
+// setLanguages stops at the first name that raises (100 for a language without
+// a dictionary file), keeping the names before it selected; addCustomDictionary
+// never raises. Every other error of the engine or the document (file system,
+// conversions of the arguments) reaches the caller unchanged, including from
+// the constructor, whose last step selects every installed language.
+//
+// The host creates the class by the programmatic identifier
+// "ASPQuerymend.Querymend" (qm::host::createObject gives a shared_ptr<void>
+// holding a Querymend).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/variant.h"
@@ -29,6 +42,8 @@ namespace document {
 class OrthexDocument;
 }
 
+inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
+
 class Querymend {
  public:
   // Uses the dictionary folder the host reports (see platform/host.h).
@@ -39,15 +54,26 @@ class Querymend {
   Querymend(const Querymend&) = delete;
   Querymend& operator=(const Querymend&) = delete;
 
+  // The installed language names (possibly none).
   Variant getLanguagesAsArray();
+  // "ALL", "NONE" (any case, blanks anywhere ignored) or names separated by ",".
   Variant setLanguages(const Variant& strLanguageString);
+  // The date a custom array was built, else the custom file's date, else Null.
   Variant getCustomDictionaryModifiedDate(const Variant& strDict);
+  // The corrected query, or "" when nothing needs correcting.
   Variant getSuggestionString(const Variant& strInput);
+  // The words of the query that pass the check, joined by single blanks.
   Variant getSafeQuery(const Variant& strInput);
+  // Adds a word-list file of the dictionary folder (or an absolute path).
+  // Always true: a failure is retried once and then ignored.
   Variant addCustomDictionary(const Variant& strDictionary);
+  // Adds a word array under an identifier; a non-array does nothing.
   Variant addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
                                        const Variant& binOverWrite = Variant());
+  // Banned words in addition to "banned.txt", replacing those of an earlier call.
   Variant setBannedWords(const Variant& arrWordsArray);
+  // Up to intMax alternative queries (3 when left out; 1 to 1025), best first;
+  // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
 
   // The engine, for callers that need the single-word check (the command line).
@@ -55,9 +81,11 @@ class Querymend {
 
  private:
   void construct(const Variant& dictionaryFolder);
+  // mode "TOP" (any case) gives an array of alternatives, any other a string.
   Variant correctQuery(const Variant& strInput, std::u16string_view mode);
   std::u16string safeQuery(const Variant& strInput);
-  // (See the query driver for these.)
+  // The walk itself lives in component/query_driver.h; these keep the
+  // component's own state (intMaxResults) in step with it.
   std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                  Variant& limit);
   static bool isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list);

@@ -3,6 +3,16 @@
 // gives back the prepared text (trimmed of blanks, HTML entities decoded).
 // Used by one thread at a time. The only question it asks the engine is
 // whether the part of a word up to an apostrophe is a word of its own.
+//
+// While a text is held, each CR LF stands as U+009D and each "|" as U+008D
+// (the token list travels as one "|"-separated string). These two C1 control
+// characters are therefore reserved: met in a text (or decoded from "&#157;"
+// and "&#141;"), they are read as the line break and the bar they stand for,
+// and come back from Text, Tokens and Words as CR LF and "|".
+//
+// Setting Text is all or nothing: when the cut fails (error 424, "object
+// required", for an apostrophe between letters while no engine is set, or an
+// error of the engine), the document keeps its previous text.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +30,10 @@ namespace qm::document {
 
 class OrthexDocument {
  public:
-  // Not owned; must outlive the document.
-  void SpellEngine(engine::OrthexChecker* engine) { objSpellEngine = engine; }
+  // Not owned; must outlive the document. A null engine is ignored.
+  void SpellEngine(engine::OrthexChecker* engine) {
+    if (engine != nullptr) objSpellEngine = engine;
+  }
   void Text(std::u16string_view text);
   std::u16string Text() const;
   std::vector<std::u16string> Tokens() const;

@@ -70,21 +70,27 @@ std::size_t lineLimit(double intMaxSize) {
   return static_cast<std::size_t>(whole) + 1;
 }
 
-// An entry of the raw list with every "|" taken out (the PHON section uses "|"
-// between references) and trimmed. Done before cleaning so that an entry such
-// as "|pip" is filed, sorted and de-duplicated as the word it becomes.
-std::u16string cleanEntry(std::u16string_view raw) {
-  std::u16string word;
-  if (raw.find(u'|') == std::u16string_view::npos) {
-    word.assign(trimBlanks(raw));
-  } else {
-    std::u16string stripped;
+// Adds the words of one entry of the raw list. Every "|" is taken out first
+// (the PHON section uses it between references), before cleaning, so that an
+// entry such as "|pip" is filed, sorted and de-duplicated as the word it
+// becomes. A CRLF inside an entry (an array element holding lines, or one that
+// taking out "|" closed up, as in "a\r|\nb") would split the word when the
+// text is stored and shift every later position of its bucket, so such an
+// entry is read as the lines it holds, as if it came from a file.
+void addEntry(std::u16string_view raw, std::vector<std::u16string>& words) {
+  std::u16string stripped;
+  if (raw.find(u'|') != std::u16string_view::npos) {
     stripped.reserve(raw.size());
     for (char16_t c : raw)
       if (c != u'|') stripped.push_back(c);
-    word.assign(trimBlanks(stripped));
+    raw = stripped;
   }
-  return word;
+  if (raw.find(kCrLf) == std::u16string_view::npos) {
+    words.emplace_back(trimBlanks(raw));
+    return;
+  }
+  forEachPiece(raw, kCrLf, std::numeric_limits<std::size_t>::max(),
+               [&](std::u16string_view line) { words.emplace_back(trimBlanks(line)); });
 }
 
 // Text of one element of a caller's word array. Empty and Null are holes that
@@ -156,24 +162,13 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     const Array& input = fileIn.array();
     const std::size_t n = std::min(input.size(), limit);
     words.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      // A CRLF inside an element would split the word when the text is stored
-      // and shift every later position of its bucket; an element is therefore
-      // read as the lines it holds, as if it came from a file.
-      const std::u16string text = elementText(input[i]);
-      if (text.find(kCrLf) == std::u16string::npos) {
-        words.push_back(cleanEntry(text));
-      } else {
-        forEachPiece(text, kCrLf, std::numeric_limits<std::size_t>::max(),
-                     [&](std::u16string_view line) { words.push_back(cleanEntry(line)); });
-      }
-    }
+    for (std::size_t i = 0; i < n; ++i) addEntry(elementText(input[i]), words);
   } else {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
     if (!FileExists(path))
       raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
     const std::u16string text = ReadTextFile(path);
-    forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { words.push_back(cleanEntry(line)); });
+    forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { addEntry(line, words); });
   }
 
   std::erase_if(words, [](const std::u16string& w) { return unusable(w); });

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,10 +140,10 @@ TEST(BuildDictionary, CleaningTable) {
       {"blank lines count towards the cap", {u"", u"", u"x", u"y"}, 1, u""},
       {"a fractional cap takes its whole part", {u"b", u"a", u"c"}, 1.9, u"a\r\n+++++++++\r\nb"},
       {"a cap of 0 or less is no cap", {u"b", u"a"}, 0, u"a\r\n+++++++++\r\nb"},
-      {"an element holding CRLF is read as its lines",
-       {u"kiwi\r\nkale", u"\r\n+++++++++"},
+      {"an element holding CRLF, or closing up to one, is read as its lines",
+       {u"kiwi\r\nkale", u"\r\n+++++++++", u"fig\r|\nlime"},
        500000,
-       u"kale\r\nkiwi"},
+       u"fig\r\n+++++++++\r\nkale\r\nkiwi\r\n+++++++++\r\nlime"},
       {"the removal mark takes its word with it", {u"x{!0X}", u"xy"}, 500000, u"xy"},
   };
   OrthexChecker engine;
@@ -195,6 +197,70 @@ TEST(BuildDictionary, WordsWhoseCodesInterleaveStayInOneBucket) {
   OrthexChecker::StoreDictionaryIndex(wordsSection(built), u"T_INTERLEAVE.WORDS.");
   EXPECT_EQ(bucket(u"T_INTERLEAVE.WORDS.", 63), (Words{u"Āb", u"Ωd"}));
   EXPECT_EQ(bucket(u"T_INTERLEAVE.WORDS.", OrthexChecker::FirstLetterCode(u"Šc")), (Words{u"Šc"}));
+}
+
+TEST(BuildDictionary, RandomListsAgreeWithASimpleModel) {
+  // Lists of awkward characters (blanks, "|", CR, LF, letters outside the code
+  // page, letters whose bucket code does not follow binary order) must give
+  // exactly the cleaned set of words, each in its bucket, ascending, and a
+  // phonetic index whose every reference names a word of its key.
+  const std::u16string alphabet = u"abAB z|\r\n1é\u0160\u03A9\u0100";
+  std::mt19937 random(20261212);
+  OrthexChecker engine;
+  for (int round = 0; round < 30; ++round) {
+    Words input;
+    std::set<std::u16string> expected;
+    for (int i = 0; i < 200; ++i) {
+      std::u16string raw;
+      for (std::size_t n = random() % 7; n > 0; --n) raw += alphabet[random() % alphabet.size()];
+      input.push_back(raw);
+      for (const std::u16string& line : text::split(text::replaceAll(raw, u"|", u""), u"\r\n")) {
+        const std::u16string word = text::trim(line);
+        if (!word.empty() && word[0] >= u'A') expected.insert(word);
+      }
+    }
+    const Variant built = engine.Build_dictionary(wordArray(input), 500000, true);
+    if (expected.empty()) {
+      EXPECT_TRUE(built.isEmpty());
+      continue;
+    }
+    const std::u16string& t = built.string();
+    const auto cut = t.find(kSep);
+    OrthexChecker::StoreDictionaryIndex(t.substr(0, cut), u"T_RANDOM.WORDS.");
+    OrthexChecker::StoreDictionaryIndex(t.substr(cut + kSep.size()), u"T_RANDOM.PHON.");
+
+    std::set<std::u16string> stored;
+    for (int code : filledCodes(u"T_RANDOM.WORDS.")) {
+      const Words words = bucket(u"T_RANDOM.WORDS.", code);
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(OrthexChecker::FirstLetterCode(words[i]), code);
+        if (i > 0) {
+          EXPECT_LT(words[i - 1], words[i]);
+        }
+        stored.insert(words[i]);
+      }
+    }
+    ASSERT_EQ(stored, expected) << "round " << round;
+
+    std::size_t references = 0;
+    for (int code : filledCodes(u"T_RANDOM.PHON.")) {
+      const Words entries = bucket(u"T_RANDOM.PHON.", code);
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) {
+          EXPECT_LT(entries[i - 1], entries[i]);
+        }
+        const auto hash = entries[i].find(u'#');
+        for (const std::u16string& ref : text::split(entries[i].substr(hash + 1), u"|")) {
+          const Words words = bucket(u"T_RANDOM.WORDS.", OrthexChecker::FirstLetterCode(ref));
+          const std::size_t position = std::stoul(text::toUtf8(ref.substr(1)));
+          ASSERT_LT(position, words.size());
+          EXPECT_EQ(OrthexChecker::PhoneticKey(words[position]), entries[i].substr(0, hash));
+          ++references;
+        }
+      }
+    }
+    EXPECT_EQ(references, expected.size());
+  }
 }
 
 TEST(BuildDictionary, FileInputEdgeCases) {

@@ -135,12 +135,20 @@ TEST_F(LanguageTest, MissingLanguageRaises100AndKeepsTheSelection) {
 }
 
 TEST_F(LanguageTest, DamagedFileRaises103AndStoresNothing) {
-  write("t_damaged.dic", "apple\r\n+++++++++\r\nbanana");
-  const Error e = errorOf([&] { engine.AddDictionary(u"t_damaged"); });
-  EXPECT_EQ(e.number(), 103);
-  EXPECT_EQ(e.description(), u"Dictionary 't_damaged' Is Damaged: no phonetic section.");
-  EXPECT_TRUE(load(u"ORTHEX.t_damaged.WORDS.97").isEmpty());
-  EXPECT_TRUE(load(u"ORTHEX.t_damaged.LOADED").isEmpty());
+  // No section separator: bucket separators only, nothing at all, or one
+  // 10 MB line.
+  for (const std::string& content :
+       {std::string("apple\r\n+++++++++\r\nbanana"), std::string(), "a" + std::string(10'000'000, '=')}) {
+    write("t_damaged.dic", content);
+    OrthexChecker request;
+    request.DictionaryPath(Variant(folder()));
+    const Error e = errorOf([&] { request.AddDictionary(u"t_damaged"); });
+    EXPECT_EQ(e.number(), 103);
+    EXPECT_EQ(e.source(), u"ASP Querymend");
+    EXPECT_EQ(e.description(), u"Dictionary 't_damaged' Is Damaged: no phonetic section.");
+    EXPECT_TRUE(load(u"ORTHEX.t_damaged.WORDS.97").isEmpty());
+    EXPECT_TRUE(load(u"ORTHEX.t_damaged.LOADED").isEmpty());
+  }
 
   // Mended on disk, the next request loads it.
   stdfs::copy_file(QM_TEST_DATA_DIR "dictionaries/english.dic", file("t_damaged.dic"),

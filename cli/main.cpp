@@ -1,0 +1,481 @@
+// querymend: the command-line front of the library.
+//
+//   querymend [GLOBAL OPTIONS] COMMAND [COMMAND OPTIONS] [ARGUMENT]
+//
+// With ARGUMENT a command answers it once; without, it answers every line of
+// standard input in turn with one component, so a batch of queries costs one
+// dictionary load. Exit codes: 0 done, 1 an error (in text mode the first
+// error ends the run; in JSON mode per-input errors are answers and the run
+// goes on), 2 a wrong command line.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/answer.h"
+#include "cli/dictionary_builder.h"
+#include "cli/lines.h"
+#include "component/querymend.h"
+#include "document/orthex_document.h"
+#include "engine/orthex_checker.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace qm::cli {
+namespace {
+
+// Longest input (in bytes of UTF-8) a query command accepts. A search box
+// sends a few hundred characters at most; the cap keeps one hostile line from
+// occupying the process for minutes in candidate generation.
+constexpr std::size_t kMaxInputBytes = 64 * 1024;
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+enum class Command { Correct, Alternatives, Safe, Check, Suggest, Key, Score, Tokens, Languages, Build };
+
+struct Settings {
+  Command command = Command::Correct;
+  std::optional<std::string> dictionaries;
+  std::optional<std::string> languages;
+  std::vector<std::string> customs;
+  std::optional<std::string> banned;
+  bool json = false;
+  bool jsonInput = false;
+  std::optional<double> max;
+  std::optional<std::string> argument;
+  std::optional<std::string> typo;  // the second argument of score
+  // build
+  std::string wordList;
+  std::optional<std::string> ranked;
+  std::optional<std::string> output;
+};
+
+[[noreturn]] void fail(int number, std::u16string description) {
+  raise(number, kCommandSource, std::move(description));
+}
+
+std::u16string pathText(const std::string& path) { return text::fromUtf8(path); }
+
+std::string readWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) fail(kFileNotFound, u"File not found: " + pathText(path));
+  if (std::filesystem::is_directory(path, ec)) fail(kInvalidArgument, u"Not a file: " + pathText(path));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(kPermissionDenied, u"Cannot read: " + pathText(path));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) fail(kPermissionDenied, u"Cannot read: " + pathText(path));
+  return bytes;
+}
+
+// Writes beside the target and renames, so a failed write never leaves a
+// half-written dictionary in place of a good one.
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) fail(kPermissionDenied, u"Cannot write: " + pathText(path));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      fail(kPermissionDenied, u"Cannot write: " + pathText(path));
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::remove(temporary.c_str());
+    fail(kPermissionDenied, u"Cannot write: " + pathText(path));
+  }
+}
+
+int runBuild(const Settings& settings) {
+  try {
+    const std::string words = readWholeFile(settings.wordList);
+    std::optional<std::string> frequencies;
+    if (settings.ranked) frequencies = readWholeFile(*settings.ranked);
+    const auto built = buildLanguageDictionary(words, frequencies);
+    if (settings.output) {
+      writeWholeFile(*settings.output, built.bytes);
+    } else {
+      std::cout.write(built.bytes.data(), static_cast<std::streamsize>(built.bytes.size()));
+      std::cout.flush();
+      if (!std::cout) fail(kPermissionDenied, u"Cannot write to standard output.");
+    }
+    std::cerr << "querymend: built " << built.words << " words";
+    if (settings.ranked) std::cerr << ", " << built.ranked << " ranked";
+    std::cerr << "; skipped " << built.skipped << " entries with characters outside Windows-1252";
+    if (settings.output) std::cerr << "; wrote " << *settings.output;
+    std::cerr << "\n";
+    return 0;
+  } catch (const Error& e) {
+    std::cerr << formatErrorText(e);
+    return kExitError;
+  }
+}
+
+// The dictionary folder as the component wants it: absolute (so the engine's
+// "//" rule for absolute custom paths cannot misfire on a relative prefix)
+// and ending with "/".
+std::u16string dictionaryFolderArgument(const std::string& dir) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(dir, ec);
+  std::string folder = ec ? dir : absolute.lexically_normal().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return text::fromUtf8(folder);
+}
+
+// addCustomDictionary swallows every engine error by design (a page must not
+// fail because a site list went missing); on the command line a missing file
+// is almost always a typo, so it is checked first and reported.
+void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
+  const std::u16string name = text::toUpper(text::trim(text::fromUtf8(file)));
+  const std::u16string path = engine::OrthexChecker::ResolveDictionaryPath(engine.DictionaryPath() + name);
+  if (!engine::OrthexChecker::FileExists(path)) {
+    raise(101, engine::kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+  }
+}
+
+// The options the query driver sets before it checks a query; check and
+// suggest answer under the same ones so they agree with correct.
+void setQueryOptions(engine::OrthexChecker& engine) {
+  engine.ignoreCaseMistakes(true);
+  engine.ignoreAllCaps(true);
+  engine.IgnoreNumeric(true);
+  engine.IgnoreEmailAddresses(true);
+  engine.IgnoreWebAddresses(true);
+  engine.newLineNewSentance(false);
+}
+
+class Session {
+ public:
+  explicit Session(const Settings& settings) : settings_(settings) {}
+
+  int run() {
+    // The phonetic key and the score are pure functions of their arguments:
+    // they answer without a component, so without any dictionary folder.
+    if (settings_.command == Command::Key || settings_.command == Command::Score) return answerInputs();
+    try {
+      setUp();
+    } catch (const Error& e) {
+      reportError(e);
+      return kExitError;
+    }
+    return answerInputs();
+  }
+
+ private:
+  int answerInputs() {
+    if (settings_.command == Command::Languages) return answerOnce(std::string());
+    if (settings_.argument) return answerOnce(*settings_.argument);
+    return answerStandardInput();
+  }
+
+  void setUp() {
+    if (settings_.dictionaries) {
+      component_.emplace(Variant(dictionaryFolderArgument(*settings_.dictionaries)));
+    } else {
+      component_.emplace();
+    }
+    auto& engine = component_->engine();
+    if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
+    for (const auto& file : settings_.customs) {
+      requireCustomFile(engine, file);
+      component_->addCustomDictionary(Variant(file));
+    }
+    if (settings_.banned) {
+      component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
+    }
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) setQueryOptions(engine);
+    if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
+  }
+
+  static void requireShortInput(const std::string& input) {
+    if (input.size() > kMaxInputBytes) {
+      fail(kInvalidArgument, u"Input too long: more than " + text::decimal(kMaxInputBytes) + u" bytes.");
+    }
+  }
+
+  Answer answer(const std::string& input) {
+    requireShortInput(input);
+    const std::u16string query = text::fromUtf8(input);
+    switch (settings_.command) {
+      case Command::Correct:
+        return Answer::ofString(component_->getSuggestionString(Variant(query)).toText());
+      case Command::Alternatives: {
+        const Variant result = settings_.max ? component_->getSuggestionArray(Variant(query), Variant(*settings_.max))
+                                             : component_->getSuggestionArray(Variant(query));
+        return Answer::ofList(result.isArray() ? result.toStrings() : std::vector<std::u16string>());
+      }
+      case Command::Safe:
+        return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
+      case Command::Check:
+        return Answer::ofBoolean(component_->engine().SpellCheck(query));
+      case Command::Suggest:
+        return Answer::ofList(component_->engine().Suggestions(query));
+      case Command::Key:
+        return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
+      case Command::Score: {
+        // Two arguments, or one input line holding CANDIDATE, a tab, TYPO.
+        if (settings_.argument && settings_.typo) {
+          requireShortInput(*settings_.typo);
+          return Answer::ofNumber(engine::OrthexChecker::scoreCandidate(query, text::fromUtf8(*settings_.typo)));
+        }
+        const auto tab = query.find(u'\t');
+        if (tab == std::u16string::npos) fail(kInvalidArgument, u"Expected CANDIDATE, a tab, and TYPO.");
+        return Answer::ofNumber(engine::OrthexChecker::scoreCandidate(std::u16string_view(query).substr(0, tab),
+                                                                      std::u16string_view(query).substr(tab + 1)));
+      }
+      case Command::Tokens:
+        document_.Text(query);
+        return Answer::ofLines(document_.Tokens());
+      case Command::Languages:
+        return Answer::ofLines(component_->getLanguagesAsArray().toStrings());
+      case Command::Build:
+        break;
+    }
+    fail(kInvalidArgument, u"Unknown command.");
+  }
+
+  // One input, answered or reported. Returns false when the run must stop.
+  bool answerAndWrite(const std::string& input) {
+    std::string out;
+    try {
+      try {
+        const Answer result = answer(input);
+        out = settings_.json ? formatJson(result) : formatText(result);
+      } catch (const std::bad_alloc&) {
+        fail(7, u"Out of memory.");
+      } catch (const Error&) {
+        throw;
+      } catch (const std::exception& e) {
+        fail(51, u"Internal error: " + text::fromUtf8(e.what()));
+      }
+    } catch (const Error& e) {
+      reportError(e);
+      if (!settings_.json) return false;
+      return true;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    // Flushed per answer: a program that writes a line and waits for its
+    // answer must not wait for a full buffer.
+    std::fflush(stdout);
+    return true;
+  }
+
+  void reportError(const Error& e) {
+    if (settings_.json) {
+      const std::string out = formatErrorJson(e);
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      std::fflush(stdout);
+    } else {
+      const std::string out = formatErrorText(e);
+      std::fwrite(out.data(), 1, out.size(), stderr);
+    }
+  }
+
+  int answerOnce(const std::string& input) { return answerAndWrite(input) ? exitCode() : kExitError; }
+
+  int exitCode() const { return 0; }
+
+  // A line of --json-input is a JSON string; invalid UTF-8 in it decodes as
+  // U+FFFD like everywhere else instead of making the line unreadable.
+  std::string decodeJsonLine(std::string_view line) {
+    const std::string clean = text::toUtf8(text::fromUtf8(line));
+    const auto value = nlohmann::json::parse(clean, nullptr, false);
+    if (value.is_discarded() || !value.is_string()) fail(kTypeMismatch, u"Input line is not a JSON string.");
+    return value.get<std::string>();
+  }
+
+  int answerStandardInput() {
+    std::string line;
+    bool tooLong = false;
+    while (readLine(line, tooLong)) {
+      std::string input;
+      if (tooLong) {
+        // Kept one byte past the cap so the answer reports it as too long.
+        input = std::move(line);
+      } else if (settings_.jsonInput) {
+        try {
+          input = decodeJsonLine(line);
+        } catch (const Error& e) {
+          reportError(e);
+          if (!settings_.json) return kExitError;
+          continue;
+        }
+      } else {
+        input = std::move(line);
+      }
+      if (!answerAndWrite(input)) return kExitError;
+    }
+    return exitCode();
+  }
+
+  // Reads one line (up to LF, without it and one CR before it). A line longer
+  // than the input cap is read to its end but only its first cap + 1 bytes
+  // are kept, so a binary file without line breaks cannot exhaust memory.
+  bool readLine(std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* in = std::cin.rdbuf();
+    const std::size_t keep = settings_.jsonInput ? 8 * kMaxInputBytes : kMaxInputBytes;
+    bool any = false;
+    for (int c = in->sbumpc(); c != std::char_traits<char>::eof(); c = in->sbumpc()) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() <= keep) {
+        line.push_back(static_cast<char>(c));
+      } else {
+        tooLong = true;
+      }
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r' && !tooLong) line.pop_back();
+    if (line.size() > keep) tooLong = true;
+    return true;
+  }
+
+  const Settings& settings_;
+  std::optional<Querymend> component_;
+  document::OrthexDocument document_;
+};
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+constexpr const char* kDescription =
+    "querymend corrects web search queries (\"did you mean ...\") with the dictionaries of a folder.\n"
+    "Each command answers its ARGUMENT once, or, without it, every line of standard input.";
+
+constexpr const char* kFooter =
+    "Examples:\n"
+    "  querymend correct \"teh qiuck borwn fox\"          # the quick brown fox\n"
+    "  querymend alternatives --max 3 \"teh cat\"\n"
+    "  printf 'teh cat\\nbrwn fox\\n' | querymend --json correct\n"
+    "  querymend --languages english --custom shop.txt --banned darn,heck safe \"teh darn shop\"\n"
+    "  querymend build --ranked freq.txt --output Dictionaries/mine.dic words.txt\n"
+    "Exit codes: 0 done, 1 an error (text mode), 2 a wrong command line.\n"
+    "Dictionary folder: --dictionaries, else $QUERYMEND_DICTIONARIES, else Dictionaries/ beside the\n"
+    "library, else the installed data folder.";
+
+CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, Command command,
+                          const char* description, const char* argumentHelp, const char* example) {
+  auto* sub = app.add_subcommand(name, description);
+  sub->fallthrough();
+  sub->footer(std::string("Example:\n  ") + example);
+  sub->add_option("argument", settings.argument, argumentHelp);
+  sub->callback([&settings, command] { settings.command = command; });
+  return sub;
+}
+
+void printUsageError(const CLI::App& app, const CLI::ParseError& e) {
+  std::cerr << "querymend: " << e.what() << "\n\n";
+  const CLI::App* shown = &app;
+  for (const auto* sub : app.get_subcommands()) shown = sub;
+  std::cerr << shown->help();
+}
+
+int run(int argc, char** argv) {
+  Settings settings;
+  CLI::App app(kDescription, "querymend");
+  app.footer(kFooter);
+  app.require_subcommand(1);
+  app.add_option("--dictionaries", settings.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
+      ->type_name("DIR");
+  app.add_option("--languages", settings.languages, "Languages to select, comma-separated (ALL, NONE)")
+      ->type_name("LIST");
+  app.add_option("--custom", settings.customs, "Custom word-list file to add; repeatable, applied in order")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
+  app.add_option("--banned", settings.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_flag("--json", settings.json, "Machine output: one JSON value per answered input");
+  app.add_flag("--json-input", settings.jsonInput, "Standard input: every line is one JSON string");
+
+  addQueryCommand(app, settings, "correct", Command::Correct, "Corrects a query into one string (\"\" when correct)",
+                  "The query", "querymend correct \"teh qiuck borwn fox\"   ->   the quick brown fox");
+  auto* alternatives = addQueryCommand(
+      app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
+      "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / ten cat / tea cat");
+  alternatives->add_option("--max", settings.max, "Most alternatives to return (default 3)")->type_name("N");
+  addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words",
+                  "The query", "querymend safe \"teh cat\"   ->   cat");
+  addQueryCommand(app, settings, "check", Command::Check, "Whether one word is spelt correctly", "The word",
+                  "querymend check quick   ->   true");
+  addQueryCommand(app, settings, "suggest", Command::Suggest, "Ranked suggestions for one word", "The word",
+                  "querymend suggest qiuck   ->   quick ...");
+  addQueryCommand(app, settings, "key", Command::Key, "The phonetic key of one word", "The word",
+                  "querymend key quick   ->   the word's sound-alike key");
+  auto* score = addQueryCommand(app, settings, "score", Command::Score,
+                                "Similarity score of CANDIDATE for TYPO (lower is closer); on standard input, "
+                                "each line is CANDIDATE<TAB>TYPO",
+                                "The candidate word", "querymend score quick qiuck");
+  score->add_option("typo", settings.typo, "The misspelt word");
+  addQueryCommand(app, settings, "tokens", Command::Tokens, "Cuts a text into tokens (words, blanks, punctuation)",
+                  "The text", "querymend tokens \"teh cat, sat\"");
+  auto* languages = app.add_subcommand("languages", "Lists the installed languages");
+  languages->fallthrough();
+  languages->footer("Example:\n  querymend languages   ->   english");
+  languages->callback([&settings] { settings.command = Command::Languages; });
+
+  auto* build = app.add_subcommand("build", "Makes a language dictionary file (.dic) from a word list");
+  build->fallthrough();
+  build->add_option("--ranked", settings.ranked, "Frequency list, most frequent first, one word per line")
+      ->type_name("FREQ");
+  build->add_option("--output", settings.output, "Output file (default: standard output)")->type_name("OUT");
+  build->add_option("wordlist", settings.wordList, "Word list: UTF-8, one word per line")->required();
+  build->footer(
+      "The output is Windows-1252 with CR LF line ends. Words with characters that code page cannot\n"
+      "hold are skipped and counted in the summary on standard error.\n"
+      "Example:\n  querymend build --ranked freq.txt --output Dictionaries/mine.dic words.txt");
+  build->callback([&settings] { settings.command = Command::Build; });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    printUsageError(app, e);
+    return kExitUsage;
+  }
+  if (settings.command == Command::Score && settings.argument && !settings.typo) {
+    std::cerr << "querymend: score needs two arguments, CANDIDATE and TYPO, or none to read standard input\n\n"
+              << score->help();
+    return kExitUsage;
+  }
+  if (settings.max) {
+    if (!std::isfinite(*settings.max)) {
+      std::cerr << "querymend: --max needs a finite number\n\n" << alternatives->help();
+      return kExitUsage;
+    }
+    // Beyond the component's own limits either way; keeps huge values from
+    // reaching an integer conversion.
+    settings.max = std::clamp(*settings.max, -1e6, 1e6);
+  }
+  if (settings.command == Command::Build) return runBuild(settings);
+  return Session(settings).run();
+}
+
+}  // namespace
+}  // namespace qm::cli
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    return qm::cli::run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "querymend: " << e.what() << "\n";
+    return 1;
+  }
+}

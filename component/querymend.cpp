@@ -1,0 +1,168 @@
+#include "component/querymend.h"
+
+#include <exception>
+
+#include "component/query_driver.h"
+#include "document/orthex_document.h"
+#include "engine/orthex_checker.h"
+#include "platform/host.h"
+#include "platform/text.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char16_t kComponentSource[] = u"ASPQuerymend";
+constexpr char16_t kBannedFile[] = u"banned.txt";
+
+// Registers the class with the host when the library is loaded.
+[[maybe_unused]] const bool registered = [] {
+  host::registerClass(kProgId, [] { return std::static_pointer_cast<void>(std::make_shared<Querymend>()); });
+  return true;
+}();
+
+}  // namespace
+
+Querymend::Querymend() { construct(Variant(host::dictionaryFolder())); }
+
+Querymend::Querymend(const Variant& dictionaryFolder) { construct(dictionaryFolder); }
+
+Querymend::~Querymend() = default;
+
+void Querymend::construct(const Variant& dictionaryFolder) {
+  objChecker = std::make_unique<engine::OrthexChecker>();
+  objDocument = std::make_unique<document::OrthexDocument>();
+  objDocument->SpellEngine(objChecker.get());
+  objChecker->DictionaryPath(dictionaryFolder);
+  objChecker->UnSafeWords(Variant(kBannedFile));
+  setLanguages(Variant(u"ALL"));
+}
+
+Variant Querymend::getLanguagesAsArray() { return Variant::fromStrings(objChecker->ListDictionaries()); }
+
+Variant Querymend::setLanguages(const Variant& strLanguageString) {
+  strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
+  const std::u16string& selection = strLanguageSelection.string();
+  objChecker->clearDictionaries();
+
+  std::vector<std::u16string> names;
+  const std::u16string upper = text::toUpper(selection);
+  if (upper == u"ALL") {
+    names = objChecker->ListDictionaries();
+  } else if (upper != u"NONE") {
+    names = text::split(selection, u",");
+  }
+  // An error ends the selection at that name; those before it stay selected.
+  for (const auto& name : names) objChecker->AddDictionary(text::trim(name));
+  return {};
+}
+
+Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
+  return objChecker->getCustomDictionaryModifiedDate(strDict);
+}
+
+Variant Querymend::getSuggestionString(const Variant& strInput) {
+  return Variant(correctQuery(strInput, u"STRING").toText());
+}
+
+Variant Querymend::getSafeQuery(const Variant& strInput) { return Variant(safeQuery(strInput)); }
+
+Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
+  // A page may add its word list on every request; a file that is missing or
+  // being rewritten must not take the page down, so failures are dropped
+  // after one retry.
+  Variant name = strDictionary;
+  const auto attempt = [&]() -> bool {
+    try {
+      if (!name.isArray()) name = Variant(name.toText());
+      objChecker->addCustomDictionary(name);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (!attempt()) attempt();
+  return Variant(true);
+}
+
+Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
+                                                const Variant& binOverWrite) {
+  if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
+  return {};
+}
+
+Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
+  if (!arrWordsArray.isArray()) {
+    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
+  }
+  objChecker->UnSafeWords(arrWordsArray);
+  return {};
+}
+
+Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
+  intMaxResults = Variant(query::resultLimit(intMax));
+  Variant r = correctQuery(strInput, u"TOP");
+  if (!r.isArray() || r.array().empty()) return Variant(Array{});
+  return Variant(Array(r.array()));
+}
+
+Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
+  objChecker->ignoreCaseMistakes(true);
+  objChecker->ignoreAllCaps(true);
+  objChecker->IgnoreNumeric(true);
+  objChecker->IgnoreEmailAddresses(true);
+  objChecker->IgnoreWebAddresses(true);
+  objChecker->newLineNewSentance(false);
+
+  const std::u16string input = strInput.toText();
+  objDocument->Text(input);
+  std::vector<std::u16string> tokens = objDocument->Tokens();
+
+  const query::Alternatives table = query::collectAlternatives(
+      tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
+      [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+
+  if (text::toUpper(mode) == u"TOP") {
+    const auto combos = rankCombinations(table, intMaxResults);
+    std::vector<std::u16string> alt = query::spellCombinations(combos, table);
+    const bool changed = query::queryChanged(alt, input);
+    binQueryChanged = changed;
+    if (!changed) return Variant(Array{});
+    return Variant::fromStrings(std::move(alt));
+  }
+  return Variant(query::correctedString(tokens, input));
+}
+
+std::u16string Querymend::safeQuery(const Variant& strInput) {
+  objChecker->ignoreCaseMistakes(false);
+  objChecker->ignoreAllCaps(true);
+  objChecker->IgnoreNumeric(true);
+  objChecker->IgnoreEmailAddresses(true);
+  objChecker->IgnoreWebAddresses(true);
+  objChecker->newLineNewSentance(false);
+
+  objDocument->Text(strInput.toText());
+  return query::safeWords(objDocument->Words(),
+                          [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
+}
+
+std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
+                                                          Variant& limit) {
+  long asked = query::resultLimit(limit);
+  auto combos = query::rankCombinations(alternatives, asked);
+  limit = Variant(asked);
+  return combos;
+}
+
+bool Querymend::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
+  return query::isNewCombination(vector, list);
+}
+
+bool Querymend::isCombinationInRange(const std::vector<int>& vector,
+                                     const std::vector<std::vector<std::u16string>>& alternatives) {
+  return query::isCombinationInRange(vector, alternatives);
+}
+
+long Querymend::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
+
+}  // namespace qm
