@@ -220,29 +220,34 @@ void OrthexChecker::AddPhoneticReference(std::u16string_view key, std::u16string
 }
 
 void OrthexChecker::StoreDictionaryIndex(std::u16string_view section, std::u16string_view key) {
-  std::u16string name = u"ORTHEX.";
-  name += key;
-  const std::size_t stem = name.size();
-
-  for (int n = 0; n < kBucketCodes; ++n) {
-    name.resize(stem);
-    name += text::decimal(n);
-    SharedProperySave(kGroup, name, Variant(u""));
-  }
-
+  // Every bucket is made first and each of the 256 properties is then written
+  // once, with its new bucket or "" (so no bucket of an earlier build
+  // survives). A request reading while another rebuilds the same dictionary
+  // sees, for each bucket, the old or the new value, never an emptied one in
+  // between; two requests loading one language both write the same buckets.
+  std::array<Variant, kBucketCodes> buckets;
+  buckets.fill(Variant(u""));
   forEachPiece(section, kBucketSplit, std::numeric_limits<std::size_t>::max(), [&](std::u16string_view chunk) {
     if (chunk.starts_with(kCrLf)) chunk.remove_prefix(kCrLf.size());
     // A chunk without words (a damaged file's doubled separator) leaves its
-    // bucket as reset rather than storing an empty array over it.
+    // bucket as it is rather than storing an empty array over it.
     if (chunk.empty()) return;
     Array bucket;
     bucket.reserve(static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), u'\n')) + 1);
     forEachPiece(chunk, kCrLf, std::numeric_limits<std::size_t>::max(),
                  [&](std::u16string_view word) { bucket.emplace_back(word); });
-    name.resize(stem);
-    name += text::decimal(FirstLetterCode(chunk));
-    SharedProperySave(kGroup, name, Variant(std::move(bucket)));
+    // A later chunk with the same first code replaces an earlier one.
+    buckets[static_cast<std::size_t>(FirstLetterCode(chunk))] = Variant(std::move(bucket));
   });
+
+  std::u16string name = u"ORTHEX.";
+  name += key;
+  const std::size_t stem = name.size();
+  for (int n = 0; n < kBucketCodes; ++n) {
+    name.resize(stem);
+    name += text::decimal(n);
+    SharedProperySave(kGroup, name, std::move(buckets[static_cast<std::size_t>(n)]));
+  }
 }
 
 std::u16string OrthexChecker::ReadTextFile(std::u16string_view path) {

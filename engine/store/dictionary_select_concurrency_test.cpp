@@ -56,5 +56,27 @@ TEST(DictionaryConcurrency, ConcurrentLoadsAndRebuildsKeepBucketsWhole) {
   stdfs::remove_all(dir);
 }
 
+// Two requests that load the same dictionary write the same buckets; a third
+// request reading meanwhile must never find a bucket emptied between the two.
+TEST(DictionaryConcurrency, RebuildingTheSameContentNeverShowsAnEmptiedBucket) {
+  const std::u16string section = u"apple\r\napply\r\n+++++++++\r\nbanana";
+  OrthexChecker::StoreDictionaryIndex(section, u"t_steady.WORDS.");
+  std::atomic<bool> done{false};
+  std::atomic<int> emptied{0};
+  std::thread writer([&] {
+    for (int round = 0; round < 200; ++round) OrthexChecker::StoreDictionaryIndex(section, u"t_steady.WORDS.");
+    done = true;
+  });
+  std::thread reader([&] {
+    while (!done) {
+      if (!OrthexChecker::SharedProperyLoad(kGroup, u"ORTHEX.t_steady.WORDS.97").isArray()) ++emptied;
+      if (!OrthexChecker::SharedProperyLoad(kGroup, u"ORTHEX.t_steady.WORDS.98").isArray()) ++emptied;
+    }
+  });
+  writer.join();
+  reader.join();
+  EXPECT_EQ(emptied.load(), 0);
+}
+
 }  // namespace
 }  // namespace qm::engine
