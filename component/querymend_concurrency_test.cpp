@@ -41,9 +41,10 @@ TEST(QuerymendConcurrency, ParallelRequestsMatchTheSingleThreadedAnswers) {
   }
 
   std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
   std::thread rebuilder([&] {
     Querymend q{Variant(kFolder)};
-    for (int round = 0; !stop.load(); ++round) {
+    for (int round = 0; !stop.load(); rounds = ++round) {
       const std::u16string word = u"stressword" + std::u16string(1, static_cast<char16_t>(u'a' + round % 26));
       q.addCustomDictionaryFromArray("stress", Variant::fromStrings({word, u"cat", u"teh"}), true);
       q.addCustomDictionary("sitewords.txt");
@@ -51,11 +52,13 @@ TEST(QuerymendConcurrency, ParallelRequestsMatchTheSingleThreadedAnswers) {
   });
 
   constexpr int kThreads = 8;
-  constexpr int kRequestsPerThread = 6;
+  constexpr int kRequestsPerThread = 20;
   std::vector<std::vector<std::string>> failures(kThreads);
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
+      // Start once the store holds the custom list, so every request overlaps rebuilds.
+      while (rounds.load() == 0) std::this_thread::yield();
       for (int r = 0; r < kRequestsPerThread; ++r) {
         Querymend q{Variant(kFolder)};
         const size_t i = static_cast<size_t>(t + r) % queries.size();
@@ -66,6 +69,7 @@ TEST(QuerymendConcurrency, ParallelRequestsMatchTheSingleThreadedAnswers) {
   for (auto& w : workers) w.join();
   stop = true;
   rebuilder.join();
+  EXPECT_GT(rounds.load(), 1);
 
   for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(failures[t].empty()) << "thread " << t << ": " << failures[t].front();
 }
