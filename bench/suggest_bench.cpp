@@ -216,7 +216,8 @@ BENCHMARK(BM_Aspell)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif
 
 // The ranked-list bonus: one lookup in the index against one plain search of
-// the whole ranked text, for a word near its end.
+// the ranked text, for a word that is rare or absent (the search runs through
+// the whole text, as it does for most candidates).
 void BM_RankedLookup(benchmark::State& state) {
   OrthexChecker loader;
   const std::u16string id = selectDictionary(loader);

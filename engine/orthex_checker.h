@@ -34,6 +34,8 @@ struct BucketCell {
 };
 using BucketRow = std::array<BucketCell, 257>;
 
+class SortedWords;  // engine/check/bucket_views.h
+
 class OrthexChecker {
  public:
   OrthexChecker();
@@ -173,19 +175,23 @@ class OrthexChecker {
   std::vector<std::u16string> arrUnSafeWords;
 
   // Word check (engine/check/spell_check.cpp).
+  // wordInDictionary for the dictionary at a selection position.
+  bool wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position);
   // The cell of arrWordCache for a selection position and bucket code, read
   // from the store on first use; error 9 for a position outside the selection.
   const BucketCell& wordCell(int position, int code);
-  // Whether the bucket holds the lower-cased word in any case.
-  bool bucketHoldsAnyCase(int position, int code, std::u16string_view loweredWord);
-  // The lower-cased view of a cached bucket, asked of the process-wide views
-  // at most once per bucket and engine; `source` tells whether the cell still
-  // holds the bucket the view was made of.
-  struct LoweredCell {
+  // Whether the bucket holds the word as written, or (lowerCase) the
+  // lower-cased word in any case.
+  bool bucketHolds(int position, int code, std::u16string_view word, bool lowerCase);
+  // The search views of the cached buckets, asked of the process-wide views
+  // at most once per bucket and engine; `source` tells whether the cell of
+  // arrWordCache still holds the bucket the views were made of.
+  struct WordViewCell {
     ArrayPtr source;
-    std::shared_ptr<const std::vector<std::u16string>> view;
+    std::shared_ptr<const SortedWords> exact;
+    std::shared_ptr<const SortedWords> lower;
   };
-  std::vector<std::array<LoweredCell, 257>> arrLoweredWordCache;
+  std::vector<std::array<WordViewCell, 257>> arrWordViewCache;
 };
 
 }  // namespace qm::engine

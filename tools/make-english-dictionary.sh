@@ -5,7 +5,9 @@
 # Installs what is missing (wamerican and npm from Debian's packages), keeps the
 # frequency list in build/english-dictionary-sources/ (where the command's
 # tests look for it) and builds with `querymend build`.
+# With --fetch-only it stops after fetching the sources (the tests use them).
 set -euo pipefail
+fetch_only=false; [ "${1:-}" = "--fetch-only" ] && fetch_only=true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 subtlex_version=2.0.0
 words=/usr/share/dict/american-english
@@ -33,5 +35,6 @@ node -e '
   process.stdout.write(entries.map((e) => e.word).join("\n") + "\n");
 ' "$sources/package/index.json" >"$sources/subtlex-frequencies.txt"
 
+$fetch_only && exit 0
 bash "$root/tools/querymend" build --ranked "$sources/subtlex-frequencies.txt" \
   --output "$root/Dictionaries/english.dic" "$words"

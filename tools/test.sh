@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
+# The sources of the bundled dictionary, so its byte-for-byte rebuild is tested
+# too; without a registry the test reports itself skipped.
+bash tools/make-english-dictionary.sh --fetch-only || echo "warning: dictionary sources not fetched" >&2
 jobs=$(nproc)
 launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

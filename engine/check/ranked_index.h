@@ -15,9 +15,10 @@
 // one probe. An X that is longer, or holds "$", CR or LF, falls back to the
 // plain search, so every answer equals std::u16string_view::find.
 //
-// Memory: one 8-byte slot per distinct suffix, at most 70% full (about 8 MB for
-// a text of 100,000 ranked words). An index is immutable after construction and
-// safe to share between threads.
+// Memory: one 8-byte slot per distinct suffix, kept at most 70% full (4 MB
+// for a ranked text of 104,000 English words, which have 300,000 distinct
+// suffixes). An index is immutable after construction and safe to share
+// between threads.
 #pragma once
 
 #include <cstdint>

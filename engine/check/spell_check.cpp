@@ -80,10 +80,6 @@ bool hasCasedLetter(std::u16string_view word) { return std::any_of(word.begin(),
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-std::u16string_view entryText(const Variant& entry) {
-  return entry.isString() ? std::u16string_view(entry.string()) : std::u16string_view();
-}
-
 }  // namespace
 
 bool OrthexChecker::SpellCheck(std::u16string_view word) {
@@ -126,19 +122,20 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
   // the working word, and the following dictionaries see the stripped word.
   std::u16string lowerFirst;
   for (std::size_t i = arrDictionaryList.size(); i-- > 0;) {
-    const std::u16string& dictionary = arrDictionaryList[i];
-    if (wordInDictionary(typo, My_ignoreCaseMistakes, dictionary)) return true;
+    // The first position holding the identifier, as wordInDictionary would find.
+    const int dictionary = getDictionaryPosition(arrDictionaryList[i]);
+    if (wordInDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
     // A capital first letter alone is never a mistake here; only the
     // start-of-sentence rule above cares about the first letter's case.
     if (!My_ignoreCaseMistakes && !typo.empty() && text::toLower(typo[0]) != typo[0]) {
       lowerFirst = typo;
       lowerFirst[0] = text::toLower(typo[0]);
-      if (wordInDictionary(lowerFirst, false, dictionary)) return true;
+      if (wordInDictionaryAt(lowerFirst, false, dictionary)) return true;
     }
     if (binIgnnoreTrailingPunctation) {
       if (!typo.empty() && isPunctuation(typo.front())) typo.erase(0, 1);
       if (!typo.empty() && isPunctuation(typo.back())) typo.pop_back();
-      if (wordInDictionary(typo, My_ignoreCaseMistakes, dictionary)) return true;
+      if (wordInDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
     }
   }
   return false;
@@ -151,38 +148,38 @@ bool OrthexChecker::wordInDictionary(std::u16string_view word, bool binAnyCase,
 }
 
 bool OrthexChecker::wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
-  if (!hasCasedLetter(word)) return true;
-  const int position = getDictionaryPosition(dictionaryIdentifier);
-  const int code = FirstLetterCode(word);
-  if (binIgnoreCaseMistakes) return bucketHoldsAnyCase(position, code, text::toLower(word));
-
-  const BucketCell& cell = wordCell(position, code);
-  if (!cell.bucket) return false;
-  const Array& bucket = *cell.bucket;
-  const auto found = std::lower_bound(bucket.begin(), bucket.end(), word, [](const Variant& entry, std::u16string_view w) {
-    return entryText(entry) < w;
-  });
-  return found != bucket.end() && entryText(*found) == word;
+  return wordInDictionaryAt(word, false, getDictionaryPosition(dictionaryIdentifier));
 }
 
 bool OrthexChecker::wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+  return wordInDictionaryAt(word, true, getDictionaryPosition(dictionaryIdentifier));
+}
+
+bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position) {
+  // A word without a cased letter is accepted before the dictionary is sought,
+  // so even an unknown dictionary (position -1) accepts it.
   if (!hasCasedLetter(word)) return true;
-  const int position = getDictionaryPosition(dictionaryIdentifier);
+  if (!binAnyCase) {
+    const int code = FirstLetterCode(word);
+    if (binIgnoreCaseMistakes) return bucketHolds(position, code, text::toLower(word), true);
+    return bucketHolds(position, code, word, false);
+  }
   // The word may be filed under its first letter in either case.
   const std::u16string lowered = text::toLower(word);
   const int lowerCode = FirstLetterCode(lowered);
-  if (bucketHoldsAnyCase(position, lowerCode, lowered)) return true;
+  if (bucketHolds(position, lowerCode, lowered, true)) return true;
   std::u16string upperFirst = lowered;
   upperFirst[0] = text::toUpper(word[0]);
   const int upperCode = FirstLetterCode(upperFirst);
-  return upperCode != lowerCode && bucketHoldsAnyCase(position, upperCode, lowered);
+  return upperCode != lowerCode && bucketHolds(position, upperCode, lowered, true);
 }
 
 const BucketCell& OrthexChecker::wordCell(int position, int code) {
-  if (position < 0 || static_cast<std::size_t>(position) >= arrDictionaryList.size() || code < 0 || code > 256) {
-    raise(kSubscriptOutOfRange, u"Subscript out of range");
+  BucketRow& row = wordRow(position);  // error 9 for a position outside the selection
+  if (code < 0 || static_cast<std::size_t>(code) >= row.size()) {
+    raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
-  BucketCell& cell = wordRow(position)[static_cast<std::size_t>(code)];
+  BucketCell& cell = row[static_cast<std::size_t>(code)];
   if (!cell.loaded) {
     const Variant stored = SharedProperyLoad(
         kGroup, u"ORTHEX." + arrDictionaryList[static_cast<std::size_t>(position)] + u".WORDS." + text::decimal(code));
@@ -193,17 +190,16 @@ const BucketCell& OrthexChecker::wordCell(int position, int code) {
   return cell;
 }
 
-bool OrthexChecker::bucketHoldsAnyCase(int position, int code, std::u16string_view loweredWord) {
+bool OrthexChecker::bucketHolds(int position, int code, std::u16string_view word, bool lowerCase) {
   const BucketCell& cell = wordCell(position, code);
   if (!cell.bucket) return false;
   const auto slot = static_cast<std::size_t>(position);
-  if (arrLoweredWordCache.size() <= slot) arrLoweredWordCache.resize(slot + 1);
-  LoweredCell& lowered = arrLoweredWordCache[slot][static_cast<std::size_t>(code)];
-  if (lowered.source != cell.bucket) {
-    lowered.view = loweredView(cell.bucket);
-    lowered.source = cell.bucket;
-  }
-  return std::binary_search(lowered.view->begin(), lowered.view->end(), loweredWord);
+  if (arrWordViewCache.size() <= slot) arrWordViewCache.resize(slot + 1);
+  WordViewCell& views = arrWordViewCache[slot][static_cast<std::size_t>(code)];
+  if (views.source != cell.bucket) views = WordViewCell{cell.bucket, nullptr, nullptr};
+  std::shared_ptr<const SortedWords>& view = lowerCase ? views.lower : views.exact;
+  if (!view) view = bucketView(cell.bucket, lowerCase ? ViewCase::Lower : ViewCase::Exact);
+  return view->contains(word);
 }
 
 bool OrthexChecker::looksNumeric(std::u16string_view word) {
