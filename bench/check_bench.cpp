@@ -17,7 +17,7 @@
 #include <hunspell/hunspell.hxx>
 #endif
 #ifdef QM_HAVE_ASPELL
-#include <aspell.h>
+#include "bench/aspell_speller.h"
 #endif
 
 namespace {
@@ -125,24 +125,19 @@ BENCHMARK(BM_Hunspell_Check);
 #ifdef QM_HAVE_ASPELL
 void BM_Aspell_Check(benchmark::State& state) {
   const auto& words = sample().utf8;
-  AspellConfig* config = new_aspell_config();
-  aspell_config_replace(config, "lang", "en_US");
-  aspell_config_replace(config, "encoding", "utf-8");
-  AspellCanHaveError* made = new_aspell_speller(config);
-  delete_aspell_config(config);
-  if (aspell_error_number(made) != 0) {
-    state.SkipWithError(aspell_error_message(made));
-    delete_aspell_can_have_error(made);
+  std::string error;
+  const qm::bench::AspellSpellerPtr owned = qm::bench::openAspell({{"lang", "en_US"}, {"encoding", "utf-8"}}, &error);
+  if (!owned) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  AspellSpeller* speller = to_aspell_speller(made);
+  AspellSpeller* speller = owned.get();
   std::size_t accepted = 0;
   for (auto _ : state) {
     for (const auto& word : words) {
       accepted += aspell_speller_check(speller, word.data(), static_cast<int>(word.size())) == 1;
     }
   }
-  delete_aspell_speller(speller);
   benchmark::DoNotOptimize(accepted);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
   state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
@@ -155,8 +150,14 @@ BENCHMARK(BM_Aspell_Check);
 std::u16string adversarialWord(int shape, std::size_t length) {
   const std::u16string run(length, u'a');
   switch (shape) {
-    case 0:  // an e-mail that fails only at its end
-      return u"a" + run + u"@a" + std::u16string(length, u'.') + u"a";
+    case 0: {  // an e-mail that fails only at its end
+      std::u16string word = u"a";
+      word += run;
+      word += u"@a";
+      word.append(length, u'.');
+      word += u"a";
+      return word;
+    }
     case 1:  // an e-mail with ambiguous runs on both sides of "@"
       return u"a" + std::u16string(length, u'-') + u"a@a" + std::u16string(length, u'-') + u".a" +
              std::u16string(length, u'.') + u"!a";

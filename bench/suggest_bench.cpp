@@ -32,7 +32,7 @@
 #include <hunspell/hunspell.hxx>
 #endif
 #ifdef QM_HAVE_ASPELL
-#include <aspell.h>
+#include "bench/aspell_speller.h"
 #endif
 
 namespace {
@@ -184,17 +184,13 @@ BENCHMARK(BM_Hunspell)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef QM_HAVE_ASPELL
 void BM_Aspell(benchmark::State& state) {
-  AspellConfig* config = new_aspell_config();
-  aspell_config_replace(config, "lang", "en_US");
-  aspell_config_replace(config, "sug-mode", "normal");
-  AspellCanHaveError* made = new_aspell_speller(config);
-  delete_aspell_config(config);
-  if (aspell_error_number(made) != 0) {
-    state.SkipWithError(aspell_error_message(made));
-    delete_aspell_can_have_error(made);
+  std::string error;
+  const qm::bench::AspellSpellerPtr owned = qm::bench::openAspell({{"lang", "en_US"}, {"sug-mode", "normal"}}, &error);
+  if (!owned) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  AspellSpeller* speller = to_aspell_speller(made);
+  AspellSpeller* speller = owned.get();
   const auto words = misspellings();
   std::vector<double> micros;
   for (auto _ : state) {
@@ -209,7 +205,6 @@ void BM_Aspell(benchmark::State& state) {
       }));
     }
   }
-  delete_aspell_speller(speller);
   reportLatencies(state, micros, words.size());
 }
 BENCHMARK(BM_Aspell)->Unit(benchmark::kMillisecond)->Iterations(20);
