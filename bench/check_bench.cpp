@@ -148,24 +148,25 @@ BENCHMARK(BM_Aspell_Check);
 // Words that make a backtracking engine try many ways of matching: they pass
 // every cheap precondition, so the regular expressions really run.
 std::u16string adversarialWord(int shape, std::size_t length) {
-  const std::u16string run(length, u'a');
+  // Built by appending pieces: GCC 12 at -O3 warns falsely about chains of
+  // operator+ over long strings.
+  std::u16string word;
+  const auto add = [&](std::u16string_view piece) { word.append(piece); };
+  const auto repeat = [&](char16_t c) { word.append(length, c); };
   switch (shape) {
-    case 0: {  // an e-mail that fails only at its end
-      std::u16string word = u"a";
-      word += run;
-      word += u"@a";
-      word.append(length, u'.');
-      word += u"a";
-      return word;
-    }
+    case 0:  // an e-mail that fails only at its end
+      add(u"a"), repeat(u'a'), add(u"@a"), repeat(u'.'), add(u"a");
+      break;
     case 1:  // an e-mail with ambiguous runs on both sides of "@"
-      return u"a" + std::u16string(length, u'-') + u"a@a" + std::u16string(length, u'-') + u".a" +
-             std::u16string(length, u'.') + u"!a";
+      add(u"a"), repeat(u'-'), add(u"a@a"), repeat(u'-'), add(u".a"), repeat(u'.'), add(u"!a");
+      break;
     case 2:  // many tag openings, one close at the end
-      return std::u16string(length, u'<') + u">";
+      repeat(u'<'), add(u">");
+      break;
     default:  // a tag that never closes
-      return u"<" + run;
+      add(u"<"), repeat(u'a');
   }
+  return word;
 }
 
 void BM_Querymend_AdversarialWord(benchmark::State& state, int shape) {
