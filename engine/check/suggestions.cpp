@@ -44,6 +44,12 @@ constexpr std::size_t kMaxSuggestLength = 100;
 
 bool isUpperLetter(char16_t c) { return text::toUpper(c) == c && text::toLower(c) != c; }
 
+// A word written with a leading capital and a small second letter: its
+// suggestions are capitalised once ranked.
+bool capitalisedWord(std::u16string_view word) {
+  return word.size() > 2 && isUpperLetter(word[0]) && text::toLower(word[1]) == word[1];
+}
+
 std::u16string withoutMark(std::u16string_view s) {
   if (s.find(kCustomMark) == std::u16string_view::npos) return std::u16string(s);
   return text::replaceAll(s, kCustomMark, u"");
@@ -221,7 +227,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
 
   rankSuggestions(list, typo);
 
-  if (typo.size() > 2 && isUpperLetter(typo[0]) && text::toLower(typo[1]) == typo[1])
+  if (capitalisedWord(typo))
     for (auto& entry : list)
       if (!entry.empty()) entry = capitaliseFirst(entry);
   return list;
@@ -277,13 +283,24 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
     if (auto index = RankedIndex::forProperty(name)) ranked.push_back(std::move(index));
   }
 
+  std::u16string lowerTypo;
+  if (capitalisedWord(typo)) {
+    lowerTypo = typo;
+    lowerTypo[0] = text::toLower(lowerTypo[0]);
+  }
+
   std::vector<double> scores(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::u16string& entry = list[i];
     const bool custom = entry.find(kCustomMark) != std::u16string::npos;
     if (custom) entry = text::replaceAll(entry, kCustomMark, u"");
     // A bare mark (a custom entry without a word) cannot be scored.
-    double s = entry.empty() ? 0.0 : scoreCandidate(entry, typo);
+    // The leading capital of such a typo is no case mistake against a word in
+    // small letters (the suggestions are capitalised afterwards): "Recieve" is
+    // scored as "recieve" against "receive", and as itself against "Recife".
+    const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
+                                     text::toLower(entry[0]) == entry[0];
+    double s = entry.empty() ? 0.0 : scoreCandidate(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
     if (!ranked.empty()) {
       const std::u16string key = text::trim(text::toUpper(entry));

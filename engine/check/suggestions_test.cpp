@@ -82,6 +82,17 @@ TEST(SuggestionsTest, CapitalisationFollowsTheTypo) {
   }
 }
 
+// A typo's leading capital (a query typed on a phone starts with one) is no
+// case mistake against words in small letters, which still beat a capitalised
+// dictionary word of the same likeness to the typo's letters.
+TEST(SuggestionsTest, LeadingCapitalIsNoCaseMistakeAgainstSmallWords) {
+  OrthexChecker engine;
+  addLanguage(engine, {u"receive", u"Recife", u"the", u"Ty", u"London", u"loden"});
+  EXPECT_EQ(engine.Suggestions(u"Recieve").at(0), u"Receive");
+  EXPECT_EQ(engine.Suggestions(u"Teh").at(0), u"The");
+  EXPECT_EQ(engine.Suggestions(u"Londn").at(0), u"London") << "a capitalised word still matches a capitalised typo";
+}
+
 TEST(SuggestionsTest, PunctuationSplit) {
   OrthexChecker engine;
   addLanguage(engine, kCommon);
