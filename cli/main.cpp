@@ -262,31 +262,32 @@ class Session {
         fail(51, u"Internal error: " + text::fromUtf8(e.what()));
       }
     } catch (const Error& e) {
-      reportError(e);
-      if (!settings_.json) return false;
-      return true;
+      return reportError(e) && settings_.json;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    // Flushed per answer: a program that writes a line and waits for its
-    // answer must not wait for a full buffer.
-    std::fflush(stdout);
+    return writeOut(out);
+  }
+
+  // Flushed per answer: a program that writes a line and waits for its answer
+  // must not wait for a full buffer. Output that cannot be written (a full
+  // disk, a closed file) ends the run with an error, so that a batch never
+  // exits 0 after losing answers.
+  static bool writeOut(const std::string& out) {
+    if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0) return true;
+    const std::string message =
+        formatErrorText(Error(kPermissionDenied, kCommandSource, u"Cannot write to standard output."));
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return false;
+  }
+
+  // False when the report itself could not be written.
+  bool reportError(const Error& e) {
+    if (settings_.json) return writeOut(formatErrorJson(e));
+    const std::string out = formatErrorText(e);
+    std::fwrite(out.data(), 1, out.size(), stderr);
     return true;
   }
 
-  void reportError(const Error& e) {
-    if (settings_.json) {
-      const std::string out = formatErrorJson(e);
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      std::fflush(stdout);
-    } else {
-      const std::string out = formatErrorText(e);
-      std::fwrite(out.data(), 1, out.size(), stderr);
-    }
-  }
-
-  int answerOnce(const std::string& input) { return answerAndWrite(input) ? exitCode() : kExitError; }
-
-  int exitCode() const { return 0; }
+  int answerOnce(const std::string& input) { return answerAndWrite(input) ? 0 : kExitError; }
 
   // A line of --json-input is a JSON string; invalid UTF-8 in it decodes as
   // U+FFFD like everywhere else instead of making the line unreadable.
@@ -309,8 +310,7 @@ class Session {
         try {
           input = decodeJsonLine(line);
         } catch (const Error& e) {
-          reportError(e);
-          if (!settings_.json) return kExitError;
+          if (!reportError(e) || !settings_.json) return kExitError;
           continue;
         }
       } else {
@@ -318,7 +318,7 @@ class Session {
       }
       if (!answerAndWrite(input)) return kExitError;
     }
-    return exitCode();
+    return 0;
   }
 
   // Reads one line (up to LF, without it and one CR before it). A line longer

@@ -54,16 +54,16 @@ class TempDir {
 };
 
 // Runs the command with `input` on standard input; environment changes apply
-// to the child only.
+// to the child only. Standard output goes to `stdoutPath` when one is given.
 Result run(const std::vector<std::string>& args, const std::string& input = "",
-           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+           const std::vector<std::pair<std::string, std::string>>& env = {}, const char* stdoutPath = nullptr) {
   static TempDir scratch;
   const fs::path in = scratch.path() / "stdin", out = scratch.path() / "stdout", err = scratch.path() / "stderr";
   writeFile(in, input);
   const pid_t pid = fork();
   if (pid == 0) {
     const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFd = open(stdoutPath ? stdoutPath : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(inFd, 0);
     dup2(outFd, 1);
@@ -285,6 +285,23 @@ TEST_F(QuerymendQuery, HostileInputNeverCrashes) {
     r = query({"--json", command}, binary);
     EXPECT_EQ(r.exit, 0) << command << ": " << r.err;
     EXPECT_FALSE(r.out.empty()) << command;
+  }
+}
+
+TEST_F(QuerymendQuery, AnswersThatCannotBeWrittenAreAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args{"correct", "teh cat"};
+    if (json) args.insert(args.begin(), "--json");
+    args.insert(args.begin(), {"--dictionaries", dictionaries()});
+    auto r = run(args, "", {}, "/dev/full");
+    EXPECT_EQ(r.exit, 1) << json;
+    EXPECT_NE(r.err.find("error 70 (querymend): Cannot write to standard output."), std::string::npos) << r.err;
+    // A batch stops at the first answer it cannot write.
+    args.pop_back();
+    r = run(args, "teh cat\nthe dog\n", {}, "/dev/full");
+    EXPECT_EQ(r.exit, 1) << json;
+    EXPECT_EQ(r.err.find("Cannot write"), r.err.rfind("Cannot write")) << r.err;
   }
 }
 
