@@ -405,7 +405,7 @@ int run(int argc, char** argv) {
                   "The query", "querymend correct \"teh qiuck borwn fox\"   ->   the quick brown fox");
   auto* alternatives = addQueryCommand(
       app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
-      "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / ten cat / tea cat");
+      "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / eh cat / tee cat");
   alternatives->add_option("--max", settings.max, "Most alternatives to return (default 3)")->type_name("N");
   addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words",
                   "The query", "querymend safe \"teh cat\"   ->   cat");
