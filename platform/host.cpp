@@ -20,9 +20,18 @@ namespace qm::host {
 
 namespace {
 
-std::u16string withSlash(std::u16string s) {
-  if (s.empty() || s.back() != u'/') s += u'/';
-  return s;
+// A folder as the loaders want it: one "/" between components and one at the
+// end. A doubled "/" (easily left by a script that joins "$DIR/" and "/x")
+// would trip the loaders' rule that the text after the last "//" is an
+// absolute path, and every dictionary of the folder would go missing.
+std::u16string folderPath(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size() + 1);
+  for (const char16_t c : s) {
+    if (c != u'/' || out.empty() || out.back() != u'/') out += c;
+  }
+  if (out.empty() || out.back() != u'/') out += u'/';
+  return out;
 }
 
 std::u16string findLibraryFolder() {
@@ -64,9 +73,9 @@ std::u16string libraryFolder() {
 }
 
 std::u16string dictionaryFolder() {
-  if (const char* env = std::getenv("QUERYMEND_DICTIONARIES"); env && *env) return withSlash(text::fromUtf8(env));
+  if (const char* env = std::getenv("QUERYMEND_DICTIONARIES"); env && *env) return folderPath(text::fromUtf8(env));
   const std::u16string beside = fs::resolve(libraryFolder() + u"Dictionaries");
-  if (isFolder(beside)) return withSlash(beside);
+  if (isFolder(beside)) return folderPath(beside);
   return text::fromUtf8(QM_INSTALL_DATADIR);
 }
 

@@ -12,7 +12,8 @@ namespace qm::host {
 // The folder holding the loaded library file, ending with "/".
 std::u16string libraryFolder();
 // The dictionary folder a host reports: the environment variable
-// QUERYMEND_DICTIONARIES when set (a "/" is appended when missing), else
+// QUERYMEND_DICTIONARIES when set (runs of "/" collapsed to one, a "/"
+// appended when missing), else
 // libraryFolder() + "Dictionaries/" when that folder exists, else the installed
 // data folder.
 std::u16string dictionaryFolder();

@@ -21,6 +21,9 @@ TEST(Host, DictionaryFolderFromTheEnvironment) {
   EXPECT_EQ(dictionaryFolder(), u"/srv/dicts/");
   ::setenv("QUERYMEND_DICTIONARIES", "/srv/dicts/", 1);
   EXPECT_EQ(dictionaryFolder(), u"/srv/dicts/");
+  // A doubled "/" would read to the loaders as the start of an absolute path.
+  ::setenv("QUERYMEND_DICTIONARIES", "//srv///dicts//", 1);
+  EXPECT_EQ(dictionaryFolder(), u"/srv/dicts/");
   ::unsetenv("QUERYMEND_DICTIONARIES");
   const std::u16string fallback = dictionaryFolder();
   EXPECT_EQ(fallback.back(), u'/');
