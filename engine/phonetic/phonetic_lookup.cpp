@@ -103,7 +103,8 @@ std::u16string OrthexChecker::resolveWordRefs(const std::vector<std::u16string>&
 }
 
 std::u16string OrthexChecker::resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier) {
-  const std::u16string* resolved = wordAt(ref, wordRow(getDictionaryPosition(dictionaryIdentifier)), dictionaryIdentifier);
+  BucketRow& words = wordRow(getDictionaryPosition(dictionaryIdentifier));
+  const std::u16string* resolved = wordAt(ref, words, dictionaryIdentifier);
   return resolved ? *resolved : std::u16string();
 }
 
