@@ -162,6 +162,9 @@ class OrthexChecker {
   // Cache cells of one selection position; error 9 for a position outside the selection.
   BucketRow& wordRow(int position);
   BucketRow& phoneticRow(int position);
+  // The word a reference names in one row of the word cache, null when its
+  // bucket holds no array; error 9 for a damaged reference.
+  const std::u16string* wordAt(std::u16string_view ref, BucketRow& words, std::u16string_view dictionaryIdentifier);
 
   std::u16string strDictionaryPath;
   bool binIgnoreAllCaps = true;

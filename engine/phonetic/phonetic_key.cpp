@@ -70,18 +70,13 @@ constexpr std::u16string_view kVowels = u"AEIOUY";
 constexpr std::u16string_view kFrontVowels = u"EIY";
 constexpr std::u16string_view kSilencingH = u"CSPTG";
 
-char16_t upper(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-  return text::toUpper(c);
-}
-
 // The letters A to Z of a word after upper-casing and folding. Words up to the
 // inline capacity need no allocation; longer ones spill into a string.
 class Letters {
  public:
   explicit Letters(std::u16string_view word) {
     for (char16_t raw : word) {
-      const Folded f = fold(upper(raw));
+      const Folded f = fold(text::toUpper(raw));
       for (int k = 0; k < f.n; ++k) {
         const unsigned char code = codepage::toByte(f.c[k]);
         if (code >= 65 && code <= 90) push(static_cast<char16_t>(code));

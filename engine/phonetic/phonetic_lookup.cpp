@@ -38,7 +38,6 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
   const std::u16string key = PhoneticKey(word);
   const int position = getDictionaryPosition(dictionaryIdentifier);
   BucketCell& cell = phoneticRow(position)[static_cast<std::size_t>(FirstLetterCode(key))];
-  fill(cell, dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
 
   const long r = findPhoneticEntry(key, cell, dictionaryIdentifier);
   if (!cell.bucket || r < 0 || static_cast<std::size_t>(r) >= cell.bucket->size()) return {};
@@ -50,7 +49,20 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
   std::u16string_view refs(entry);
   refs = refs.substr(hash + 1);
   refs = refs.substr(0, refs.find(u'#'));
-  return resolveWordRefs(text::split(refs, u"|"), dictionaryIdentifier);
+
+  // A common key holds hundreds of references: they are resolved in place,
+  // against one row of the word cache, rather than split into strings first.
+  std::u16string out;
+  if (refs.empty()) return out;
+  BucketRow& words = wordRow(position);
+  for (;;) {
+    const std::size_t bar = refs.find(u'|');
+    if (const std::u16string* resolved = wordAt(refs.substr(0, bar), words, dictionaryIdentifier)) out += *resolved;
+    out += u'|';
+    if (bar == std::u16string_view::npos) break;
+    refs.remove_prefix(bar + 1);
+  }
+  return out;
 }
 
 long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
@@ -81,14 +93,23 @@ long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucke
 std::u16string OrthexChecker::resolveWordRefs(const std::vector<std::u16string>& refs,
                                               std::u16string_view dictionaryIdentifier) {
   std::u16string out;
+  if (refs.empty()) return out;
+  BucketRow& words = wordRow(getDictionaryPosition(dictionaryIdentifier));
   for (const std::u16string& ref : refs) {
-    out += resolveWordRef(ref, dictionaryIdentifier);
+    if (const std::u16string* resolved = wordAt(ref, words, dictionaryIdentifier)) out += *resolved;
     out += u'|';
   }
   return out;
 }
 
 std::u16string OrthexChecker::resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier) {
+  BucketRow& words = wordRow(getDictionaryPosition(dictionaryIdentifier));
+  const std::u16string* resolved = wordAt(ref, words, dictionaryIdentifier);
+  return resolved ? *resolved : std::u16string();
+}
+
+const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& words,
+                                            std::u16string_view dictionaryIdentifier) {
   // A reference is one bucket character followed by a decimal index.
   if (ref.size() < 2) damaged(u"an empty word reference.", dictionaryIdentifier);
   std::size_t index = 0;
@@ -100,11 +121,11 @@ std::u16string OrthexChecker::resolveWordRef(std::u16string_view ref, std::u16st
   }
 
   const int code = FirstLetterCode(ref);
-  BucketCell& cell = wordRow(getDictionaryPosition(dictionaryIdentifier))[static_cast<std::size_t>(code)];
+  BucketCell& cell = words[static_cast<std::size_t>(code)];
   fill(cell, dictionaryIdentifier, u".WORDS.", code);
-  if (!cell.bucket) return {};
+  if (!cell.bucket) return nullptr;
   if (index >= cell.bucket->size()) damaged(u"a word reference is out of range.", dictionaryIdentifier);
-  return (*cell.bucket)[index].string();
+  return &(*cell.bucket)[index].string();
 }
 
 }  // namespace qm::engine

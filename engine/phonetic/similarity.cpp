@@ -3,12 +3,14 @@
 // several of them return early, so their order is part of the result.
 //
 // Every rewrite of steps 10 to 15 replaces a string by one no longer than
-// itself, so the working copies are rewritten in place and a call allocates
-// only the two lower-cased copies.
+// itself, so the two working copies are rewritten in place rather than built
+// anew for each rule.
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/orthex_checker.h"
@@ -46,17 +48,6 @@ double letterWeight(char16_t c) {
     case u'r': return -0.005;
     default: return 0.0;
   }
-}
-
-char16_t lower(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  return text::toLower(c);
-}
-
-std::u16string lowered(std::u16string_view s) {
-  std::u16string out(s.size(), u'\0');
-  std::transform(s.begin(), s.end(), out.begin(), lower);
-  return out;
 }
 
 // Every occurrence of `from`, left to right and non-overlapping, replaced by
@@ -110,8 +101,8 @@ int lastChar(std::u16string_view s) { return s.empty() ? -1 : s.back(); }
 double OrthexChecker::scoreCandidate(std::u16string_view candidate, std::u16string_view typo) {
   if (isAdjacentSwap(candidate, typo)) return -0.3;
 
-  std::u16string a = lowered(candidate);
-  std::u16string b = lowered(typo);
+  std::u16string a = text::toLower(candidate);
+  std::u16string b = text::toLower(typo);
   double score = static_cast<double>(editDistance(a, b));
 
   if (firstLetterCase(candidate) != firstLetterCase(typo)) score += 2.15;

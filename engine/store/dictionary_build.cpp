@@ -35,13 +35,6 @@ constexpr int kBucketCodes = 256;
 // is that long, so no sound-alike lookup is lost.
 constexpr std::size_t kMaxKeyedLength = 256;
 
-std::u16string_view trimBlanks(std::u16string_view s) {
-  const auto first = s.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const auto last = s.find_last_not_of(u' ');
-  return s.substr(first, last - first + 1);
-}
-
 // Blank, or sorting before "A" in binary order: not a word.
 bool unusable(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
 
@@ -86,11 +79,11 @@ void addEntry(std::u16string_view raw, std::vector<std::u16string>& words) {
     raw = stripped;
   }
   if (raw.find(kCrLf) == std::u16string_view::npos) {
-    words.emplace_back(trimBlanks(raw));
+    words.push_back(text::trim(raw));
     return;
   }
   forEachPiece(raw, kCrLf, std::numeric_limits<std::size_t>::max(),
-               [&](std::u16string_view line) { words.emplace_back(trimBlanks(line)); });
+               [&](std::u16string_view line) { words.push_back(text::trim(line)); });
 }
 
 // Text of one element of a caller's word array. Empty and Null are holes that
@@ -289,7 +282,7 @@ void OrthexChecker::RemoveDuplicateWords(std::vector<std::u16string>& list) {
   // the removal mark goes with the marked ones, as the list always did.
   std::vector<bool> marked(list.size(), false);
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].find(u' ') != std::u16string::npos) list[i] = std::u16string(trimBlanks(list[i]));
+    if (list[i].find(u' ') != std::u16string::npos) list[i] = text::trim(list[i]);
     if (unusable(list[i]) || list[i].find(kRemovalMark) != std::u16string::npos) marked[i] = true;
     if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
   }
