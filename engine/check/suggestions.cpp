@@ -294,12 +294,13 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
     std::u16string& entry = list[i];
     const bool custom = entry.find(kCustomMark) != std::u16string::npos;
     if (custom) entry = text::replaceAll(entry, kCustomMark, u"");
-    // A bare mark (a custom entry without a word) cannot be scored.
-    // The leading capital of such a typo is no case mistake against a word in
-    // small letters (the suggestions are capitalised afterwards): "Recieve" is
-    // scored as "recieve" against "receive", and as itself against "Recife".
+    // The leading capital of a capitalised typo is no case mistake against a
+    // word in small letters (the suggestions are capitalised afterwards):
+    // "Recieve" is scored as "recieve" against "receive", and as itself
+    // against "Recife".
     const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
                                      text::toLower(entry[0]) == entry[0];
+    // A bare mark (a custom entry without a word) cannot be scored.
     double s = entry.empty() ? 0.0 : scoreCandidate(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
     if (!ranked.empty()) {
