@@ -17,23 +17,6 @@ namespace {
 constexpr char16_t kLineBreakPlaceholder = u'\u009D';
 constexpr char16_t kBarPlaceholder = u'\u008D';
 
-// Every occurrence, left to right, non-overlapping; the text is copied only
-// when `from` occurs.
-void replaceEvery(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  std::size_t found = text.find(from);
-  if (found == std::u16string::npos) return;
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t done = 0;
-  for (; found != std::u16string::npos; found = text.find(from, done)) {
-    out.append(text, done, found - done);
-    out.append(to);
-    done = found + from.size();
-  }
-  out.append(text, done);
-  text = std::move(out);
-}
-
 // A decoded character that can take part in a further reference.
 bool canFormReference(char16_t c) { return c == u'&' || c == u'#' || c == u';' || (c >= u'0' && c <= u'9'); }
 
@@ -188,7 +171,10 @@ std::u16string OrthexDocument::decodeEntities(std::u16string_view text) {
         {u"&Nbsp;", u" "},         {u"&euro;", u"\u20AC"},   {u"&reg;", u"\u00AE"},
         {u"&copy;", u"\u00A9"},    {u"&yen;", u"\u00A5"},    {u"&trade;", u"\u2122"},
     };
-    for (const auto& [entity, character] : kNamed) replaceEvery(decoded, entity, character);
+    // Most texts hold none of them; those are not copied.
+    for (const auto& [entity, character] : kNamed) {
+      if (text::contains(decoded, entity)) decoded = text::replaceAll(decoded, entity, character);
+    }
   }
   if (decoded.find(u"&#") != std::u16string::npos) decoded = NumericReferenceDecoder(decoded).decode();
   return decoded;

@@ -80,6 +80,15 @@ bool hasCasedLetter(std::u16string_view word) { return std::any_of(word.begin(),
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
+// The word in small letters, copied into `scratch` only when lower-casing
+// changes it: edit candidates are generated in small letters, and looking up
+// the thousands of them a word yields must not allocate once each.
+std::u16string_view lowered(std::u16string_view word, std::u16string& scratch) {
+  if (std::all_of(word.begin(), word.end(), [](char16_t c) { return text::toLower(c) == c; })) return word;
+  scratch = text::toLower(word);
+  return scratch;
+}
+
 }  // namespace
 
 bool OrthexChecker::SpellCheck(std::u16string_view word) {
@@ -159,19 +168,19 @@ bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase
   // A word without a cased letter is accepted before the dictionary is sought,
   // so even an unknown dictionary (position -1) accepts it.
   if (!hasCasedLetter(word)) return true;
+  std::u16string scratch;
   if (!binAnyCase) {
     const int code = FirstLetterCode(word);
-    if (binIgnoreCaseMistakes) return bucketHolds(position, code, text::toLower(word), true);
+    if (binIgnoreCaseMistakes) return bucketHolds(position, code, lowered(word, scratch), true);
     return bucketHolds(position, code, word, false);
   }
   // The word may be filed under its first letter in either case.
-  const std::u16string lowered = text::toLower(word);
-  const int lowerCode = FirstLetterCode(lowered);
-  if (bucketHolds(position, lowerCode, lowered, true)) return true;
-  std::u16string upperFirst = lowered;
-  upperFirst[0] = text::toUpper(word[0]);
-  const int upperCode = FirstLetterCode(upperFirst);
-  return upperCode != lowerCode && bucketHolds(position, upperCode, lowered, true);
+  const std::u16string_view lower = lowered(word, scratch);
+  const int lowerCode = FirstLetterCode(lower);
+  if (bucketHolds(position, lowerCode, lower, true)) return true;
+  const char16_t upperFirst = text::toUpper(word[0]);
+  const int upperCode = FirstLetterCode(std::u16string_view(&upperFirst, 1));
+  return upperCode != lowerCode && bucketHolds(position, upperCode, lower, true);
 }
 
 const BucketCell& OrthexChecker::wordCell(int position, int code) {

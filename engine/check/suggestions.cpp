@@ -156,11 +156,11 @@ bool isAllowedSplitPart(std::u16string_view part) {
 }
 
 template <typename Candidates>
-std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candidates, std::size_t count,
+std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candidates,
                                 std::u16string_view dictionaryIdentifier) {
   const bool custom = dictionaryIdentifier.starts_with(u"APP_CUSTOM");
   std::u16string found;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
     const std::u16string_view c = candidates[i];
     const auto first = c.find(u' ');
     bool hit;
@@ -213,7 +213,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
     // Copied: a lookup may not change the selection, but the identifier must
     // not dangle if it did.
     const std::u16string identifier = *d;
-    candidates += findInDictionary(*this, edits, edits.size(), identifier);
+    candidates += findInDictionary(*this, edits, identifier);
     candidates += PhoneticSuggest(typo, identifier);
   }
 
@@ -264,7 +264,7 @@ std::vector<std::u16string> OrthexChecker::editCandidates(std::u16string_view ty
 
 std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16string>& candidates,
                                                    std::u16string_view dictionaryIdentifier) {
-  return findInDictionary(*this, candidates, candidates.size(), dictionaryIdentifier);
+  return findInDictionary(*this, candidates, dictionaryIdentifier);
 }
 
 void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
@@ -294,12 +294,13 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
     std::u16string& entry = list[i];
     const bool custom = entry.find(kCustomMark) != std::u16string::npos;
     if (custom) entry = text::replaceAll(entry, kCustomMark, u"");
-    // A bare mark (a custom entry without a word) cannot be scored.
-    // The leading capital of such a typo is no case mistake against a word in
-    // small letters (the suggestions are capitalised afterwards): "Recieve" is
-    // scored as "recieve" against "receive", and as itself against "Recife".
+    // The leading capital of a capitalised typo is no case mistake against a
+    // word in small letters (the suggestions are capitalised afterwards):
+    // "Recieve" is scored as "recieve" against "receive", and as itself
+    // against "Recife".
     const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
                                      text::toLower(entry[0]) == entry[0];
+    // A bare mark (a custom entry without a word) cannot be scored.
     double s = entry.empty() ? 0.0 : scoreCandidate(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
     if (!ranked.empty()) {
