@@ -65,6 +65,7 @@ class OrthexChecker {
   static constexpr std::u16string_view kSectionSeparator =
       u"\r\n==========================================\r\n";
   static constexpr std::u16string_view kBucketSeparator = u"\r\n+++++++++\r\n";
+  // The folder as text, with runs of "/" made one (see ResolveDictionaryPath).
   void DictionaryPath(const Variant& value);
   const std::u16string& DictionaryPath() const { return strDictionaryPath; }
   // fileIn: a file name (binDirectInputofArray false) or an array of words.

@@ -145,7 +145,16 @@ std::size_t textSize(const std::vector<std::u16string>& items) {
 
 }  // namespace
 
-void OrthexChecker::DictionaryPath(const Variant& value) { strDictionaryPath = value.toText(); }
+// ResolveDictionaryPath reads "//" in a path as the start of an absolute name
+// given after the folder, so a folder holding "//" itself ("/srv//dicts/")
+// would send every file to the wrong place. Runs of "/" mean one "/" to the
+// file system, so the folder keeps one of each.
+void OrthexChecker::DictionaryPath(const Variant& value) {
+  strDictionaryPath = value.toText();
+  const auto doubled = [](char16_t a, char16_t b) { return a == u'/' && b == u'/'; };
+  strDictionaryPath.erase(std::unique(strDictionaryPath.begin(), strDictionaryPath.end(), doubled),
+                          strDictionaryPath.end());
+}
 
 Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize, bool binDirectInputofArray) {
   const std::size_t limit = lineLimit(intMaxSize);

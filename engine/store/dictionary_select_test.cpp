@@ -134,6 +134,17 @@ TEST_F(LanguageTest, MissingLanguageRaises100AndKeepsTheSelection) {
   EXPECT_TRUE(load(u"ORTHEX.t_latin.LOADED").isEmpty());
 }
 
+TEST_F(LanguageTest, AFolderWithDoubledSlashesStillFindsItsFiles) {
+  // In a path "//" marks an absolute name given after the folder; a folder
+  // configured with one of its own ("/srv//dicts//") must still be read.
+  installLanguage("t_lang_slashes");
+  write("slashes.txt", "kiwi");
+  engine.DictionaryPath(Variant(text::fromUtf8(dir_.parent_path().string() + "//" + dir_.filename().string() + "//")));
+  EXPECT_TRUE(engine.AddDictionary(u"t_lang_slashes").isTrue());
+  EXPECT_TRUE(engine.addCustomDictionary(Variant(u"slashes.txt")).isTrue());
+  EXPECT_EQ(bucket(u"ORTHEX.APP_CUSTOM_SLASHES.TXT.WORDS.107"), (Words{u"kiwi"}));
+}
+
 TEST_F(LanguageTest, DamagedFileRaises103AndStoresNothing) {
   // No section separator: bucket separators only, nothing at all, or one
   // 10 MB line.
