@@ -41,6 +41,11 @@ constexpr std::u16string_view kRankedFlat = u"+*";
 // about 84 n^2 characters and the score is quadratic, while no dictionary word
 // is anywhere near this long. It keeps a hostile token from stalling a request.
 constexpr std::size_t kMaxSuggestLength = 100;
+// A candidate this long lies at least 100 edits from any typo that gets
+// suggestions, far past every cut; only a damaged custom list (a file with LF
+// line ends is one enormous "word") offers one, through its sound-alike key,
+// and scoring it would cost its length times the typo's.
+constexpr std::size_t kMaxCandidateLength = 2 * kMaxSuggestLength;
 
 bool isUpperLetter(char16_t c) { return text::toUpper(c) == c && text::toLower(c) != c; }
 
@@ -223,7 +228,8 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
   const auto banned = loweredBannedWords(arrUnSafeWords);
   std::vector<std::u16string> list;
   for (auto& candidate : text::split(candidates, u"|"))
-    if (!holdsBannedWord(candidate, banned)) list.push_back(std::move(candidate));
+    if (candidate.size() <= kMaxCandidateLength && !holdsBannedWord(candidate, banned))
+      list.push_back(std::move(candidate));
 
   rankSuggestions(list, typo);
 

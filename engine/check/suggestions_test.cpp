@@ -222,5 +222,16 @@ TEST(SuggestionsTest, HostileWordsEndQuickly) {
   EXPECT_EQ(engine.Suggestions(u""), Words{});
 }
 
+// A custom list saved with LF line ends is one enormous entry; it shares the
+// sound-alike key of short typos but must not be offered (nor scored).
+TEST(SuggestionsTest, EnormousDictionaryEntryIsNeverOffered) {
+  OrthexChecker engine;  // its only word: a lone candidate is kept whatever its score
+  const std::u16string enormous = u"t" + std::u16string(100000, u'h');
+  ASSERT_EQ(OrthexChecker::PhoneticKey(enormous), OrthexChecker::PhoneticKey(u"tha"));
+  addCustom(engine, {enormous});
+  const Words got = engine.Suggestions(u"tha");
+  EXPECT_FALSE(holds(got, enormous)) << got.size() << " suggestions";
+}
+
 }  // namespace
 }  // namespace qm::engine
