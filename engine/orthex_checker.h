@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/variant.h"
@@ -166,6 +167,10 @@ class OrthexChecker {
   // The word a reference names in one row of the word cache, null when its
   // bucket holds no array; error 9 for a damaged reference.
   const std::u16string* wordAt(std::u16string_view ref, BucketRow& words, std::u16string_view dictionaryIdentifier);
+  // rankSuggestions with the banned words already lower-cased (ArrSuggest
+  // makes that set once for its filter and its ranking).
+  void rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo,
+                       const std::unordered_set<std::u16string>& loweredBanned);
 
   std::u16string strDictionaryPath;
   bool binIgnoreAllCaps = true;

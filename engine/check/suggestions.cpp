@@ -231,7 +231,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
     if (candidate.size() <= kMaxCandidateLength && !holdsBannedWord(candidate, banned))
       list.push_back(std::move(candidate));
 
-  rankSuggestions(list, typo);
+  rankSuggestions(list, typo, banned);
 
   if (capitalisedWord(typo))
     for (auto& entry : list)
@@ -274,7 +274,11 @@ std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16str
 }
 
 void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
-  const auto banned = loweredBannedWords(arrUnSafeWords);
+  rankSuggestions(list, typo, loweredBannedWords(arrUnSafeWords));
+}
+
+void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo,
+                                   const std::unordered_set<std::u16string>& banned) {
   if (!banned.empty())
     for (auto& entry : list)
       if (banned.contains(text::toLower(withoutMark(entry)))) entry.clear();
