@@ -53,6 +53,11 @@ class OrthexChecker {
   static int FirstLetterCode(std::u16string_view word);
   // Forget this engine's cached buckets of one selection position (after a rebuild).
   void forgetCachedBuckets(int position);
+  // Reads a cache cell's bucket "ORTHEX." id section code from the store on
+  // first use; a cell read once stays read, with no array when the store holds
+  // none (an empty bucket is ""), so a missing bucket costs one store read.
+  static void loadBucket(BucketCell& cell, std::u16string_view dictionaryIdentifier, std::u16string_view section,
+                         int code);
 
   std::vector<std::u16string> arrDictionaryList;
   // Indexed by selection position, grown with the selection.

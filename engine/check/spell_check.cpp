@@ -189,13 +189,7 @@ const BucketCell& OrthexChecker::wordCell(int position, int code) {
     raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
   BucketCell& cell = row[static_cast<std::size_t>(code)];
-  if (!cell.loaded) {
-    const Variant stored = SharedProperyLoad(
-        kGroup, u"ORTHEX." + arrDictionaryList[static_cast<std::size_t>(position)] + u".WORDS." + text::decimal(code));
-    // An empty bucket is stored as "": no list, and no second read either.
-    cell.bucket = stored.isArray() ? stored.arrayPtr() : nullptr;
-    cell.loaded = true;
-  }
+  loadBucket(cell, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
   return cell;
 }
 

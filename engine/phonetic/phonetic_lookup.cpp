@@ -2,10 +2,9 @@
 // its key (or under the next greater key of the same bucket).
 //
 // Buckets come from the shared store into this engine's caches at most once
-// per cell; a cell that was read and found no array stays "read" so a missing
-// bucket costs one store access, not one per lookup. A stored dictionary may
-// be damaged (hand-edited file, foreign builder): every reference is checked
-// before it indexes anything, and a bad one is error 9, never a wild read.
+// per cell (loadBucket). A stored dictionary may be damaged (hand-edited file,
+// foreign builder): every reference is checked before it indexes anything,
+// and a bad one is error 9, never a wild read.
 
 #include <string>
 
@@ -16,15 +15,6 @@
 namespace qm::engine {
 
 namespace {
-
-void fill(BucketCell& cell, std::u16string_view dictionaryIdentifier, std::u16string_view section, int code) {
-  if (cell.loaded) return;
-  std::u16string name = u"ORTHEX.";
-  name.append(dictionaryIdentifier).append(section).append(text::decimal(code));
-  const Variant value = OrthexChecker::SharedProperyLoad(kGroup, name);
-  cell.bucket = value.isArray() ? value.arrayPtr() : nullptr;
-  cell.loaded = true;
-}
 
 [[noreturn]] void damaged(std::u16string_view what, std::u16string_view dictionaryIdentifier) {
   std::u16string description = u"Dictionary '";
@@ -67,7 +57,7 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
 
 long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
                                       std::u16string_view dictionaryIdentifier) {
-  fill(bucket, dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
+  loadBucket(bucket, dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
   if (!bucket.bucket) return -2;
   if (key.empty()) return -1;
 
@@ -122,7 +112,7 @@ const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& 
 
   const int code = FirstLetterCode(ref);
   BucketCell& cell = words[static_cast<std::size_t>(code)];
-  fill(cell, dictionaryIdentifier, u".WORDS.", code);
+  loadBucket(cell, dictionaryIdentifier, u".WORDS.", code);
   if (!cell.bucket) return nullptr;
   if (index >= cell.bucket->size()) damaged(u"a word reference is out of range.", dictionaryIdentifier);
   return &(*cell.bucket)[index].string();

@@ -50,6 +50,16 @@ int OrthexChecker::FirstLetterCode(std::u16string_view word) {
   return word.empty() ? 0 : codepage::toByte(word.front());
 }
 
+void OrthexChecker::loadBucket(BucketCell& cell, std::u16string_view dictionaryIdentifier,
+                               std::u16string_view section, int code) {
+  if (cell.loaded) return;
+  std::u16string name = u"ORTHEX.";
+  name.append(dictionaryIdentifier).append(section).append(text::decimal(code));
+  const Variant value = SharedProperyLoad(kGroup, name);
+  cell.bucket = value.isArray() ? value.arrayPtr() : nullptr;
+  cell.loaded = true;
+}
+
 // A position without cached rows has nothing to forget.
 void OrthexChecker::forgetCachedBuckets(int position) {
   if (position < 0) return;
