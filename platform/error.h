@@ -1,6 +1,6 @@
 // The one error type: a number, a source and a description, as a scripting
-// host reports them. The system's own numbers are 100 to 103; the platform
-// raises the numbers hosts know (see ErrorNumber).
+// host reports them. The system's own numbers are 100 to 103 and those of
+// ErrorNumber from 110; the platform raises the numbers hosts know.
 #pragma once
 
 #include <stdexcept>
@@ -17,6 +17,10 @@ enum ErrorNumber : int {
   kPathNotFound = 76,
   kInvalidUseOfNull = 94,
   kObjectRequired = 424,
+  // A dictionary or word-list file over the configured size, refused unread.
+  kFileTooLarge = 110,
+  // A file that kept changing while it was read.
+  kFileChanged = 111,
 };
 
 // Source text of errors the platform raises.
