@@ -189,7 +189,7 @@ const BucketCell& OrthexChecker::wordCell(int position, int code) {
     raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
   BucketCell& cell = row[static_cast<std::size_t>(code)];
-  loadBucket(cell, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
+  loadBucket(cell, position, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
   return cell;
 }
 
