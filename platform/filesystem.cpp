@@ -208,6 +208,32 @@ ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBy
   struct stat after;
   if (::fstat(fd, &after) != 0) raiseFileError(errno, path);
   out.steady = stampOf(st) == stampOf(after) && out.data.size() == static_cast<std::size_t>(after.st_size);
+  if (!out.steady || !maxBytes) return out;
+
+  // File times tick coarsely (milliseconds), so a rewrite that ends within
+  // the tick it began in leaves the stamp as it was. A second pass compares
+  // the bytes with those read; a copy that a rewrite tore differs from the
+  // file now, which the second pass sees (or the stamp, if it moved since).
+  if (::lseek(fd, 0, SEEK_SET) != 0) raise(kPermissionDenied, describe(u"Cannot read file", path));
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      const auto size = static_cast<std::size_t>(n);
+      if (at + size > out.data.size() || out.data.compare(at, size, buf, size) != 0) {
+        out.steady = false;
+        return out;
+      }
+      at += size;
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      raise(kPermissionDenied, describe(u"Cannot read file", path));
+    }
+  }
+  struct stat last;
+  if (::fstat(fd, &last) != 0) raiseFileError(errno, path);
+  out.steady = at == out.data.size() && stampOf(after) == stampOf(last);
   return out;
 }
 
@@ -216,7 +242,7 @@ ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBy
 std::string readFile(std::u16string_view path) { return std::move(readOnce(path, std::nullopt).data); }
 
 std::string readFileWhole(std::u16string_view path, std::uint64_t maxBytes) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     ReadResult r = readOnce(path, maxBytes);
     if (r.steady) return std::move(r.data);
   }

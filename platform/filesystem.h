@@ -32,9 +32,10 @@ bool isPlainFile(std::u16string_view path);
 std::string readFile(std::u16string_view path);
 // Like readFile, for files that may be replaced or rewritten while a request
 // reads them. A regular file over maxBytes is refused before any byte is read
-// (error kFileTooLarge). A file whose size, times or identity change while it
-// is read (rewritten in place) is read once more, and refused with error
-// kFileChanged if it changes again: a torn copy is never returned. A file
+// (error kFileTooLarge). The file is read twice and the passes compared: a
+// file whose bytes, size, times or identity change while it is read
+// (rewritten in place) is read again, and refused with error kFileChanged
+// after three changing reads: a torn copy is never returned. A file
 // replaced by a rename while it is read is read whole from the old copy.
 std::string readFileWhole(std::u16string_view path, std::uint64_t maxBytes);
 // Last-modified time, full resolution. Error 53 when missing.
