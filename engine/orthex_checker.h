@@ -144,6 +144,16 @@ class OrthexChecker {
 
   std::vector<std::u16string> arrFileUnSafeWords;
 
+  // ===== Suggestion work budget (engine/check/suggestions.cpp) =====
+  // Suggestions for a word of n characters (1 to 100; longer words get none)
+  // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
+  // work starts; a word that would take the total past SuggestionWorkLimit
+  // raises error 112 instead. A limit of 0 sets no bound. The caller resets
+  // the spent units when it starts a new piece of work (one query).
+  static double SuggestionWork(std::size_t length);
+  double SuggestionWorkLimit = 0;
+  double SuggestionWorkSpent = 0;
+
   // ===== Word check (engine/check/spell_check.cpp) =====
   bool SpellCheck(std::u16string_view word);
   bool binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
@@ -210,6 +220,13 @@ class OrthexChecker {
   bool binNewLineNewSentance = true;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
+  // arrUnSafeWords lower-cased, as the word check compares them, and also
+  // without the custom mark, as the suggestions filter compares them; kept in
+  // step by the UnSafeWords setter so a lookup costs one hash, not one
+  // comparison per banned word.
+  std::unordered_set<std::u16string> setUnSafeLowered;
+  std::unordered_set<std::u16string> setUnSafeLoweredUnmarked;
+  void rememberUnSafeWords();
 
   // Word check (engine/check/spell_check.cpp).
   // wordInDictionary for the dictionary at a selection position.

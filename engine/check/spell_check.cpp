@@ -104,9 +104,7 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
 
   // Banned words come before every rule that accepts, so a banned word in
   // capitals is still rejected.
-  for (const std::u16string& banned : arrUnSafeWords) {
-    if (equalsLowered(banned, typo)) return false;
-  }
+  if (!setUnSafeLowered.empty() && setUnSafeLowered.contains(text::toLower(typo))) return false;
 
   if (binIgnoreHTML && looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
