@@ -21,20 +21,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/check/word_shapes.h"
+#include "engine/phonetic/phonetic_key.h"
+#include "engine/phonetic/similarity.h"
+#include "engine/store/bucket_cache.h"
+#include "engine/store/word_sort.h"
 #include "platform/variant.h"
 
 namespace qm::engine {
-
-inline constexpr char16_t kGroup[] = u"ORTHEX_Application";
-inline constexpr char16_t kErrorSource[] = u"ASP Querymend";
-
-// One cache cell: a bucket read from the store (null when the store holds no
-// array for it) and whether it was read at all.
-struct BucketCell {
-  bool loaded = false;
-  ArrayPtr bucket;
-};
-using BucketRow = std::array<BucketCell, 257>;
 
 class SortedWords;          // engine/check/bucket_views.h
 struct DictionarySnapshot;  // engine/store/dictionary_snapshot.h
@@ -52,7 +46,7 @@ class OrthexChecker {
   static Variant ClearApplicationVariablesBySuffix(std::u16string_view strSuffix);
   Variant clearDictionaries();
   int getDictionaryPosition(std::u16string_view id) const;
-  static int FirstLetterCode(std::u16string_view word);
+  static int FirstLetterCode(std::u16string_view word) { return bucketCode(word); }
   // Forget this engine's cached buckets of one selection position (after a rebuild).
   void forgetCachedBuckets(int position);
   // Fills a cache cell with bucket `code` of `section` (".WORDS." or
@@ -103,8 +97,8 @@ class OrthexChecker {
   static std::u16string ResolveDictionaryPath(std::u16string_view path);
   static bool FileExists(std::u16string_view path);
   static Date GetFileModifiedDate(std::u16string_view path);
-  static void fnSortStrings(std::vector<std::u16string>& list);
-  static void RemoveDuplicateWords(std::vector<std::u16string>& list);
+  static void fnSortStrings(std::vector<std::u16string>& list) { sortWords(list); }
+  static void RemoveDuplicateWords(std::vector<std::u16string>& list) { removeDuplicateWords(list); }
   // Phonetic key -> entry text (key "#" references joined by "|").
   using PhoneticMap = std::unordered_map<std::u16string, std::u16string>;
   static void AddPhoneticReference(std::u16string_view key, std::u16string_view ref, PhoneticMap& map);
@@ -161,11 +155,12 @@ class OrthexChecker {
   bool wordInDictionary(std::u16string_view word, bool binAnyCase, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier);
-  static bool looksNumeric(std::u16string_view word);
-  static bool looksLikeHTML(std::u16string_view word);
-  static bool looksLikeEmail(std::u16string_view word);
-  static bool looksLikeWebAddress(std::u16string_view word);
-  static std::u16string capitaliseFirst(std::u16string_view word);
+  // The shapes of token are free functions (engine/check/word_shapes.h).
+  static bool looksNumeric(std::u16string_view word) { return shapes::looksNumeric(word); }
+  static bool looksLikeHTML(std::u16string_view word) { return shapes::looksLikeHTML(word); }
+  static bool looksLikeEmail(std::u16string_view word) { return shapes::looksLikeEmail(word); }
+  static bool looksLikeWebAddress(std::u16string_view word) { return shapes::looksLikeWebAddress(word); }
+  static std::u16string capitaliseFirst(std::u16string_view word) { return shapes::capitaliseFirst(word); }
 
   // ===== Suggestions (engine/check/suggestions.cpp) =====
   std::vector<std::u16string> Suggestions(std::u16string_view word);
@@ -180,10 +175,13 @@ class OrthexChecker {
   static void fnSortDouble(std::vector<double>& aSortby, std::vector<std::u16string>& asortTarget);
 
   // ===== Phonetic key and lookup (engine/phonetic/phonetic_key.cpp, phonetic_lookup.cpp) =====
-  static std::u16string PhoneticKey(std::u16string_view word);
-  static std::u16string foldAccents(std::u16string_view word);
-  static std::u16string safeMid(std::u16string_view text, long start, long length);
-  static std::vector<std::u16string> toCharArray(std::u16string_view text);
+  // The key itself is a free function (engine/phonetic/phonetic_key.h).
+  static std::u16string PhoneticKey(std::u16string_view word) { return phonetic::key(word); }
+  static std::u16string foldAccents(std::u16string_view word) { return phonetic::foldAccents(word); }
+  static std::u16string safeMid(std::u16string_view text, long start, long length) {
+    return phonetic::safeMid(text, start, length);
+  }
+  static std::vector<std::u16string> toCharArray(std::u16string_view text) { return phonetic::toCharArray(text); }
   std::u16string PhoneticSuggest(std::u16string_view word, std::u16string_view dictionaryIdentifier);
   // Index into the bucket, -1 for the empty key, -2 when the bucket holds no array.
   long findPhoneticEntry(std::u16string_view key, BucketCell& bucket, std::u16string_view dictionaryIdentifier);
@@ -191,11 +189,13 @@ class OrthexChecker {
   // The word, or "" when its bucket holds no array. Error 9 for a damaged reference.
   std::u16string resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier);
 
-  // ===== Similarity score (engine/phonetic/similarity.cpp) =====
-  static double scoreCandidate(std::u16string_view candidate, std::u16string_view typo);
-  static std::u16string firstLetterCase(std::u16string_view text);
-  static long editDistance(std::u16string_view s, std::u16string_view t);
-  static long minOfThree(long x, long y, long z);
+  // ===== Similarity score (free functions of engine/phonetic/similarity.h) =====
+  static double scoreCandidate(std::u16string_view candidate, std::u16string_view typo) {
+    return similarity::score(candidate, typo);
+  }
+  static std::u16string firstLetterCase(std::u16string_view text) { return similarity::firstLetterCase(text); }
+  static long editDistance(std::u16string_view s, std::u16string_view t) { return similarity::editDistance(s, t); }
+  static long minOfThree(long x, long y, long z) { return similarity::minOfThree(x, y, z); }
 
  private:
   // Cache cells of one selection position; error 9 for a position outside the selection.
@@ -245,7 +245,7 @@ class OrthexChecker {
     std::shared_ptr<const SortedWords> exact;
     std::shared_ptr<const SortedWords> lower;
   };
-  std::vector<std::array<WordViewCell, 257>> arrWordViewCache;
+  std::vector<std::array<WordViewCell, kBucketRowCells>> arrWordViewCache;
 };
 
 }  // namespace qm::engine

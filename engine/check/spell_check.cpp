@@ -10,23 +10,17 @@
 #include <string>
 
 #include "engine/check/bucket_views.h"
+#include "engine/check/punctuation.h"
+#include "engine/check/word_shapes.h"
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
-#include "platform/regex.h"
 #include "platform/text.h"
 
 namespace qm::engine {
 
 namespace {
 
-// Single characters that are accepted on their own and stripped from the ends
-// of a word before its last lookups. The last two are the characters of the
-// code page's bytes 157 and 141.
-constexpr std::u16string_view kPunctuation =
-    u"!\"'(),-.:;=?\u00BF[]{}~\u201A\u201E\u2026\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u00A1\u00BA"
-    u"\u009D\u008D";
-
-bool isPunctuation(char16_t c) { return kPunctuation.find(c) != std::u16string_view::npos; }
+bool isPunctuation(char16_t c) { return kCheckPunctuation.find(c) != std::u16string_view::npos; }
 
 // Typographic quotes and accents used as apostrophes become the plain ones.
 void normaliseQuotes(std::u16string& word) {
@@ -78,8 +72,6 @@ bool upperCaseEquals(std::u16string_view word, std::u16string_view upper) {
 // Its lower- and upper-case forms differ.
 bool hasCasedLetter(std::u16string_view word) { return std::any_of(word.begin(), word.end(), text::isLetter); }
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
 // The word in small letters, copied into `scratch` only when lower-casing
 // changes it: edit candidates are generated in small letters, and looking up
 // the thousands of them a word yields must not allocate once each.
@@ -106,7 +98,7 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
   // capitals is still rejected.
   if (!setUnSafeLowered.empty() && setUnSafeLowered.contains(text::toLower(typo))) return false;
 
-  if (binIgnoreHTML && looksLikeHTML(typo)) return true;
+  if (binIgnoreHTML && shapes::looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
   if (binIgnoreAllCaps && typo.size() > 1 && typo.find(u'\'') == std::u16string::npos && equalsOwnUpperCase(typo)) {
     return true;
@@ -120,9 +112,9 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
 
   if (upperCaseEquals(typo, u"MAILTO")) return true;
   if (Startofsentance && !My_ignoreCaseMistakes && !capitalised) return false;
-  if (binIgnoreNumeric && looksNumeric(typo)) return true;
-  if (binIgnoreEmailAddresses && looksLikeEmail(typo)) return true;
-  if (binIgnoreWebAddresses && looksLikeWebAddress(typo)) return true;
+  if (binIgnoreNumeric && shapes::looksNumeric(typo)) return true;
+  if (binIgnoreEmailAddresses && shapes::looksLikeEmail(typo)) return true;
+  if (binIgnoreWebAddresses && shapes::looksLikeWebAddress(typo)) return true;
 
   // Dictionaries are asked from the last selected to the first. Each one
   // visited strips at most one more punctuation character from each end of
@@ -168,16 +160,16 @@ bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase
   if (!hasCasedLetter(word)) return true;
   std::u16string scratch;
   if (!binAnyCase) {
-    const int code = FirstLetterCode(word);
+    const int code = bucketCode(word);
     if (binIgnoreCaseMistakes) return bucketHolds(position, code, lowered(word, scratch), true);
     return bucketHolds(position, code, word, false);
   }
   // The word may be filed under its first letter in either case.
   const std::u16string_view lower = lowered(word, scratch);
-  const int lowerCode = FirstLetterCode(lower);
+  const int lowerCode = bucketCode(lower);
   if (bucketHolds(position, lowerCode, lower, true)) return true;
   const char16_t upperFirst = text::toUpper(word[0]);
-  const int upperCode = FirstLetterCode(std::u16string_view(&upperFirst, 1));
+  const int upperCode = bucketCode(std::u16string_view(&upperFirst, 1));
   return upperCode != lowerCode && bucketHolds(position, upperCode, lower, true);
 }
 
@@ -187,7 +179,7 @@ const BucketCell& OrthexChecker::wordCell(int position, int code) {
     raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
   BucketCell& cell = row[static_cast<std::size_t>(code)];
-  loadBucket(cell, position, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
+  loadBucket(cell, position, arrDictionaryList[static_cast<std::size_t>(position)], kWordsSection, code);
   return cell;
 }
 
@@ -201,49 +193,6 @@ bool OrthexChecker::bucketHolds(int position, int code, std::u16string_view word
   std::shared_ptr<const SortedWords>& view = lowerCase ? views.lower : views.exact;
   if (!view) view = bucketView(cell.bucket, lowerCase ? ViewCase::Lower : ViewCase::Exact);
   return view->contains(word);
-}
-
-bool OrthexChecker::looksNumeric(std::u16string_view word) {
-  // The pattern "[0-9£$%]" as a scan: one character class, matched anywhere.
-  return std::any_of(word.begin(), word.end(), [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'\u00A3' || c == u'$' || c == u'%';
-  });
-}
-
-bool OrthexChecker::looksLikeHTML(std::u16string_view word) {
-  // The pattern needs a "<" and a ">" at least two places after it.
-  const auto open = word.find(u'<');
-  if (open == std::u16string_view::npos) return false;
-  const auto close = word.rfind(u'>');
-  if (close == std::u16string_view::npos || close < open + 2) return false;
-  static const Regex pattern(u"<(.|\\n)+?>");
-  return pattern.test(word);
-}
-
-bool OrthexChecker::looksLikeEmail(std::u16string_view word) {
-  // The pattern is anchored and begins and ends with an ASCII letter.
-  if (word.size() < 8 || !isAsciiLetter(word.front()) || !isAsciiLetter(word.back()) ||
-      word.find(u'@') == std::u16string_view::npos) {
-    return false;
-  }
-  static const Regex pattern(
-      u"^[a-zA-Z][\\w\\.-]*[a-zA-Z0-9]@[a-zA-Z0-9][\\w\\.-]*[a-zA-Z0-9]\\.[a-zA-Z][a-zA-Z\\.]*[a-zA-Z]$");
-  return pattern.test(word);
-}
-
-bool OrthexChecker::looksLikeWebAddress(std::u16string_view word) {
-  const auto dot = word.find(u'.');
-  if (dot == std::u16string_view::npos) return false;
-  if (word.find(u'.', dot + 1) != std::u16string_view::npos) return true;
-  const std::u16string_view domain = word.substr(dot + 1);
-  if (domain == u"com" || domain == u"net" || domain == u"org" || domain == u"fr" || domain == u"de") return true;
-  return text::contains(word, u"://") || text::contains(word, u"www.") || text::contains(word, u"WWW.");
-}
-
-std::u16string OrthexChecker::capitaliseFirst(std::u16string_view word) {
-  std::u16string result(word);
-  if (!result.empty()) result[0] = text::toUpper(result[0]);
-  return result;
 }
 
 }  // namespace qm::engine

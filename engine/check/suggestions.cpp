@@ -12,8 +12,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/check/punctuation.h"
 #include "engine/check/ranked_index.h"
+#include "engine/check/word_shapes.h"
 #include "engine/orthex_checker.h"
+#include "engine/phonetic/similarity.h"
+#include "engine/store/word_sort.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -28,11 +32,7 @@ constexpr std::u16string_view kAlphabet = u"abcdefghijklmnopqrtuvwxyz 'ABCDEFGHI
 constexpr std::size_t kSpaceIndex = kAlphabet.find(u' ');
 constexpr std::size_t kApostropheIndex = kAlphabet.find(u'\'');
 
-// The word-check punctuation with the trade mark sign before the inverted
-// exclamation mark, then the two code page bytes 157 and 141.
-constexpr std::u16string_view kSplitSet =
-    u"!\"'(),-.:;=?\u00BF[]{}~\u201A\u201E\u2026\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u2122\u00A1\u00BA"
-    u"\u009D\u008D";
+constexpr std::u16string_view kSplitSet = kSplitPunctuation;
 
 constexpr std::u16string_view kCustomMark = u"*CUSTOM";
 constexpr std::u16string_view kNoSuggestions = u"_NULL_";
@@ -290,14 +290,12 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
     for (auto& entry : list)
       if (banned.contains(text::toLower(withoutMark(entry)))) entry.clear();
 
-  fnSortStrings(list);
-  RemoveDuplicateWords(list);
+  sortWords(list);
+  removeDuplicateWords(list);
 
   std::vector<std::shared_ptr<const RankedIndex>> ranked;
   for (const auto& d : arrDictionaryList) {
-    std::u16string name = u"ORTHEX.";
-    name.append(d).append(u".RANKED");
-    if (auto index = RankedIndex::forProperty(name)) ranked.push_back(std::move(index));
+    if (auto index = RankedIndex::forProperty(dictionaryProperty(d, u".RANKED"))) ranked.push_back(std::move(index));
   }
 
   std::u16string lowerTypo;
@@ -318,7 +316,7 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
     const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
                                      text::toLower(entry[0]) == entry[0];
     // A bare mark (a custom entry without a word) cannot be scored.
-    double s = entry.empty() ? 0.0 : scoreCandidate(entry, smallAgainstCapital ? lowerTypo : typo);
+    double s = entry.empty() ? 0.0 : similarity::score(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
     if (!ranked.empty()) {
       const std::u16string key = text::trim(text::toUpper(entry));

@@ -7,11 +7,12 @@
 #include <array>
 #include <string>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
+
 #include "platform/codepage.h"
 #include "platform/text.h"
 
-namespace qm::engine {
+namespace qm::engine::phonetic {
 
 namespace {
 
@@ -123,7 +124,7 @@ class Key {
 
 }  // namespace
 
-std::u16string OrthexChecker::foldAccents(std::u16string_view word) {
+std::u16string foldAccents(std::u16string_view word) {
   std::u16string out;
   out.reserve(word.size());
   for (char16_t ch : word) {
@@ -135,19 +136,19 @@ std::u16string OrthexChecker::foldAccents(std::u16string_view word) {
 
 // Out-of-range reads give the empty string instead of an error, which is what
 // every neighbour test of the key relies on. A negative length reads nothing.
-std::u16string OrthexChecker::safeMid(std::u16string_view text, long start, long length) {
+std::u16string safeMid(std::u16string_view text, long start, long length) {
   if (start < 1 || static_cast<unsigned long>(start) > text.size() || length <= 0) return {};
   return std::u16string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
 }
 
-std::vector<std::u16string> OrthexChecker::toCharArray(std::u16string_view text) {
+std::vector<std::u16string> toCharArray(std::u16string_view text) {
   std::vector<std::u16string> out;
   out.reserve(text.size());
   for (char16_t c : text) out.emplace_back(1, c);
   return out;
 }
 
-std::u16string OrthexChecker::PhoneticKey(std::u16string_view word) {
+std::u16string key(std::u16string_view word) {
   Letters letters(word);
 
   // Initial letter groups.
@@ -263,4 +264,4 @@ std::u16string OrthexChecker::PhoneticKey(std::u16string_view word) {
   return key.result();
 }
 
-}  // namespace qm::engine
+}  // namespace qm::engine::phonetic

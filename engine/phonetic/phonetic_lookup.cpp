@@ -26,9 +26,9 @@ namespace {
 }  // namespace
 
 std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
-  const std::u16string key = PhoneticKey(word);
+  const std::u16string key = phonetic::key(word);
   const int position = getDictionaryPosition(dictionaryIdentifier);
-  BucketCell& cell = phoneticRow(position)[static_cast<std::size_t>(FirstLetterCode(key))];
+  BucketCell& cell = phoneticRow(position)[static_cast<std::size_t>(bucketCode(key))];
 
   const long r = findPhoneticEntry(key, cell, dictionaryIdentifier);
   if (!cell.bucket || r < 0 || static_cast<std::size_t>(r) >= cell.bucket->size()) return {};
@@ -59,7 +59,7 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
 long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
                                       std::u16string_view dictionaryIdentifier) {
   if (!bucket.loaded)
-    loadBucket(bucket, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
+    loadBucket(bucket, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, kPhoneticSection, bucketCode(key));
   if (!bucket.bucket) return -2;
   if (key.empty()) return -1;
 
@@ -112,9 +112,9 @@ const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& 
     index = index * 10 + static_cast<std::size_t>(c - u'0');
   }
 
-  const int code = FirstLetterCode(ref);
+  const int code = bucketCode(ref);
   BucketCell& cell = words[static_cast<std::size_t>(code)];
-  if (!cell.loaded) loadBucket(cell, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, u".WORDS.", code);
+  if (!cell.loaded) loadBucket(cell, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, kWordsSection, code);
   if (!cell.bucket) return nullptr;
   if (index >= cell.bucket->size()) damaged(u"a word reference is out of range.", dictionaryIdentifier);
   return &(*cell.bucket)[index].string();

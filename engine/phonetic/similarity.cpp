@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/similarity.h"
+
 #include "platform/text.h"
 
-namespace qm::engine {
+namespace qm::engine::similarity {
 
 namespace {
 
@@ -98,7 +99,7 @@ int lastChar(std::u16string_view s) { return s.empty() ? -1 : s.back(); }
 
 }  // namespace
 
-double OrthexChecker::scoreCandidate(std::u16string_view candidate, std::u16string_view typo) {
+double score(std::u16string_view candidate, std::u16string_view typo) {
   if (isAdjacentSwap(candidate, typo)) return -0.3;
 
   std::u16string a = text::toLower(candidate);
@@ -175,7 +176,7 @@ double OrthexChecker::scoreCandidate(std::u16string_view candidate, std::u16stri
   return score;
 }
 
-std::u16string OrthexChecker::firstLetterCase(std::u16string_view text) {
+std::u16string firstLetterCase(std::u16string_view text) {
   if (text.empty()) return u"L";
   const char16_t c = text.front();
   const char16_t up = text::toUpper(c);
@@ -187,7 +188,7 @@ std::u16string OrthexChecker::firstLetterCase(std::u16string_view text) {
 
 // Two rolling rows of the distance table; words up to kInline characters keep
 // them on the stack.
-long OrthexChecker::editDistance(std::u16string_view s, std::u16string_view t) {
+long editDistance(std::u16string_view s, std::u16string_view t) {
   if (s.empty()) return static_cast<long>(t.size());
   if (t.empty()) return static_cast<long>(s.size());
 
@@ -215,11 +216,11 @@ long OrthexChecker::editDistance(std::u16string_view s, std::u16string_view t) {
   return above[width - 1];
 }
 
-long OrthexChecker::minOfThree(long x, long y, long z) {
+long minOfThree(long x, long y, long z) {
   long m = x;
   if (y < m) m = y;
   if (z < m) m = z;
   return m;
 }
 
-}  // namespace qm::engine
+}  // namespace qm::engine::similarity

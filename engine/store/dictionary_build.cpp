@@ -16,6 +16,7 @@
 
 #include "engine/orthex_checker.h"
 #include "engine/store/dictionary_snapshot.h"
+#include "engine/store/word_sort.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -26,9 +27,7 @@ namespace {
 
 constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::u16string_view kBucketSplit = u"\r\n+++++++++";
-constexpr std::u16string_view kRemovalMark = u"{!0X}";
 constexpr std::size_t kReadBlock = 64000;
-constexpr int kBucketCodes = 256;
 
 // The phonetic key only ever holds four codes, but computing it walks the
 // whole word; a single "word" can be a 10 MB line of a file with LF line ends.
@@ -36,8 +35,6 @@ constexpr int kBucketCodes = 256;
 // is that long, so no sound-alike lookup is lost.
 constexpr std::size_t kMaxKeyedLength = 256;
 
-// Blank, or sorting before "A" in binary order: not a word.
-bool unusable(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
 
 // Calls f(piece) for every piece of s between occurrences of sep, as a
 // scripting host splits (the empty text has no pieces), stopping after limit
@@ -118,10 +115,10 @@ Grouped groupByBucket(std::vector<std::u16string>&& sorted) {
   std::vector<unsigned char> codes(sorted.size());
   std::array<std::size_t, kBucketCodes> counts{};
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    codes[i] = static_cast<unsigned char>(OrthexChecker::FirstLetterCode(sorted[i]));
+    codes[i] = static_cast<unsigned char>(bucketCode(sorted[i]));
     ++counts[codes[i]];
   }
-  for (int n = 0; n < kBucketCodes; ++n) g.start[n + 1] = g.start[n] + counts[n];
+  for (std::size_t n = 0; n < kBucketCodes; ++n) g.start[n + 1] = g.start[n] + counts[n];
   g.items.resize(sorted.size());
   auto next = g.start;
   for (std::size_t i = 0; i < sorted.size(); ++i) g.items[next[codes[i]]++] = std::move(sorted[i]);
@@ -130,7 +127,7 @@ Grouped groupByBucket(std::vector<std::u16string>&& sorted) {
 
 void appendSection(std::u16string& out, const Grouped& g) {
   bool firstBucket = true;
-  for (int n = 0; n < kBucketCodes; ++n) {
+  for (std::size_t n = 0; n < kBucketCodes; ++n) {
     if (g.start[n] == g.start[n + 1]) continue;
     if (!firstBucket) out += OrthexChecker::kBucketSeparator;
     firstBucket = false;
@@ -174,9 +171,9 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { addEntry(line, words); });
   }
 
-  std::erase_if(words, [](const std::u16string& w) { return unusable(w); });
-  fnSortStrings(words);
-  RemoveDuplicateWords(words);
+  std::erase_if(words, [](const std::u16string& w) { return unusableWord(w); });
+  sortWords(words);
+  removeDuplicateWords(words);
   if (words.empty()) return {};
 
   Grouped wordBuckets = groupByBucket(std::move(words));
@@ -184,13 +181,13 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
   PhoneticMap phonetic;
   phonetic.reserve(wordBuckets.items.size());
   std::u16string ref;
-  for (int n = 0; n < kBucketCodes; ++n) {
+  for (std::size_t n = 0; n < kBucketCodes; ++n) {
     const std::u16string bucketChar(1, codepage::toUnicode(static_cast<unsigned char>(n)));
     for (std::size_t i = wordBuckets.start[n]; i < wordBuckets.start[n + 1]; ++i) {
       const std::u16string_view word = wordBuckets.items[i];
       ref = bucketChar;
       ref += text::decimal(static_cast<long long>(i - wordBuckets.start[n]));
-      AddPhoneticReference(PhoneticKey(word.substr(0, kMaxKeyedLength)), ref, phonetic);
+      AddPhoneticReference(phonetic::key(word.substr(0, kMaxKeyedLength)), ref, phonetic);
     }
   }
 
@@ -198,7 +195,7 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
   entries.reserve(phonetic.size());
   for (auto& [key, entry] : phonetic) entries.push_back(std::move(entry));
   phonetic.clear();
-  fnSortStrings(entries);
+  sortWords(entries);
   const Grouped phonBuckets = groupByBucket(std::move(entries));
 
   std::u16string out;
@@ -241,7 +238,7 @@ SectionBuckets makeBuckets(std::u16string_view section) {
     forEachPiece(chunk, kCrLf, std::numeric_limits<std::size_t>::max(),
                  [&](std::u16string_view word) { bucket.emplace_back(word); });
     // A later chunk with the same first code replaces an earlier one.
-    buckets[static_cast<std::size_t>(OrthexChecker::FirstLetterCode(chunk))] =
+    buckets[static_cast<std::size_t>(bucketCode(chunk))] =
         Variant(std::make_shared<const Array>(std::move(bucket)));
   });
   return buckets;
@@ -251,17 +248,12 @@ SectionBuckets makeBuckets(std::u16string_view section) {
 // no bucket of an earlier build survives). The values are the arrays the
 // snapshot holds, shared, not copied.
 void writeBuckets(const SectionBuckets& buckets, std::u16string_view key) {
-  std::u16string name = u"ORTHEX.";
-  name += key;
-  const std::size_t stem = name.size();
-  for (int n = 0; n < kBucketCodes; ++n) {
-    name.resize(stem);
-    name += text::decimal(n);
-    OrthexChecker::SharedProperySave(kGroup, name, buckets[static_cast<std::size_t>(n)]);
-  }
+  // `key` is the identifier and the section already joined.
+  for (std::size_t n = 0; n < kBucketCodes; ++n)
+    OrthexChecker::SharedProperySave(kGroup, bucketProperty(key, u"", static_cast<long long>(n)), buckets[n]);
 }
 
-void fillSnapshot(std::array<ArrayPtr, 256>& into, const SectionBuckets& buckets) {
+void fillSnapshot(std::array<ArrayPtr, kBucketCodes>& into, const SectionBuckets& buckets) {
   for (std::size_t n = 0; n < buckets.size(); ++n)
     if (buckets[n].isArray()) into[n] = buckets[n].arrayPtr();
 }
@@ -287,8 +279,8 @@ void OrthexChecker::StoreDictionary(std::u16string_view id, std::u16string_view 
   // property of this build then finds this snapshot (or a later one) and
   // uses it, so property-read and snapshot-read buckets never mix builds.
   publishSnapshot(id, std::move(snapshot));
-  writeBuckets(words, std::u16string(id) + u".WORDS.");
-  writeBuckets(phonetic, std::u16string(id) + u".PHON.");
+  writeBuckets(words, std::u16string(id).append(kWordsSection));
+  writeBuckets(phonetic, std::u16string(id).append(kPhoneticSection));
 }
 
 std::u16string OrthexChecker::ReadTextFile(std::u16string_view path, std::uint64_t maxBytes) {
@@ -322,25 +314,5 @@ bool OrthexChecker::FileExists(std::u16string_view path) {
 }
 
 Date OrthexChecker::GetFileModifiedDate(std::u16string_view path) { return fs::modifiedDate(path); }
-
-void OrthexChecker::fnSortStrings(std::vector<std::u16string>& list) { std::sort(list.begin(), list.end()); }
-
-void OrthexChecker::RemoveDuplicateWords(std::vector<std::u16string>& list) {
-  // Of a run of equal elements the last copy stays. An element that contains
-  // the removal mark goes with the marked ones, as the list always did.
-  std::vector<bool> marked(list.size(), false);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].find(u' ') != std::u16string::npos) list[i] = text::trim(list[i]);
-    if (unusable(list[i]) || list[i].find(kRemovalMark) != std::u16string::npos) marked[i] = true;
-    if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (marked[i]) continue;
-    if (kept != i) list[kept] = std::move(list[i]);
-    ++kept;
-  }
-  list.resize(kept);
-}
 
 }  // namespace qm::engine

@@ -27,10 +27,7 @@ constexpr double kMaxWordListSize = 500000;
 constexpr std::size_t kMaxLanguages = 14;
 
 std::u16string propertyName(std::u16string_view id, std::u16string_view suffix) {
-  std::u16string name = u"ORTHEX.";
-  name += id;
-  name += suffix;
-  return name;
+  return dictionaryProperty(id, suffix);
 }
 
 bool isDigits(std::u16string_view s) {
@@ -46,7 +43,7 @@ bool isDigits(std::u16string_view s) {
 // file "X.TXT" beside "X") out of reach.
 bool ownSuffix(std::u16string_view rest) {
   if (rest == u".RANKED" || rest == u".LOADED" || rest == u".TIMELOADED" || rest == u"_MODIFIED_DATE") return true;
-  for (std::u16string_view bucket : {std::u16string_view(u".WORDS."), std::u16string_view(u".PHON.")})
+  for (std::u16string_view bucket : {kWordsSection, kPhoneticSection})
     if (rest.starts_with(bucket) && isDigits(rest.substr(bucket.size()))) return true;
   return false;
 }

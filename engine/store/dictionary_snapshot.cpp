@@ -56,7 +56,7 @@ void emptySnapshotsByPrefix(std::u16string_view prefix) {
   std::vector<SnapshotPtr> replaced;  // freed after the lock is released
   std::unique_lock guard(r.lock);
   for (auto& [id, snapshot] : r.byId) {
-    const std::u16string stem = u"ORTHEX." + id;
+    const std::u16string stem = dictionaryPropertyStem(id);
     if (!stem.starts_with(prefix)) continue;
     replaced.push_back(std::move(snapshot));
     snapshot = empty;

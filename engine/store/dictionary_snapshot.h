@@ -13,14 +13,15 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/store/bucket_cache.h"
 #include "platform/variant.h"
 
 namespace qm::engine {
 
 struct DictionarySnapshot {
   // Indexed by bucket code; null where the build has no word (or entry).
-  std::array<ArrayPtr, 256> words;
-  std::array<ArrayPtr, 256> phonetic;
+  std::array<ArrayPtr, kBucketCodes> words;
+  std::array<ArrayPtr, kBucketCodes> phonetic;
 };
 using SnapshotPtr = std::shared_ptr<const DictionarySnapshot>;
 

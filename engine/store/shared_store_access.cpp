@@ -2,7 +2,6 @@
 
 #include "engine/store/dictionary_snapshot.h"
 
-#include "platform/codepage.h"
 #include "platform/shared_store.h"
 #include "platform/text.h"
 
@@ -51,16 +50,12 @@ int OrthexChecker::getDictionaryPosition(std::u16string_view id) const {
   return -1;
 }
 
-int OrthexChecker::FirstLetterCode(std::u16string_view word) {
-  return word.empty() ? 0 : codepage::toByte(word.front());
-}
-
 void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
                                std::u16string_view section, int code) {
   if (cell.loaded) return;
-  const bool words = section == u".WORDS.";
+  const bool words = section == kWordsSection;
   const auto fromSnapshot = [&](const DictionarySnapshot& snapshot) {
-    if (code >= 0 && code < 256) cell.bucket = (words ? snapshot.words : snapshot.phonetic)[static_cast<std::size_t>(code)];
+    if (code >= 0 && static_cast<std::size_t>(code) < kBucketCodes) cell.bucket = (words ? snapshot.words : snapshot.phonetic)[static_cast<std::size_t>(code)];
     cell.loaded = true;
   };
 
@@ -76,9 +71,7 @@ void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_vi
   // build publishes its snapshot before it writes any property, so finding
   // none after the read means the property was not written by a build, and
   // the bucket cannot belong to a build other than the snapshot taken later.
-  std::u16string name = u"ORTHEX.";
-  name.append(dictionaryIdentifier).append(section).append(text::decimal(code));
-  const Variant value = SharedProperyLoad(kGroup, name);
+  const Variant value = SharedProperyLoad(kGroup, bucketProperty(dictionaryIdentifier, section, code));
   if (auto published = publishedSnapshot(dictionaryIdentifier)) {
     if (taken) *taken = published;
     return fromSnapshot(*published);

@@ -1,0 +1,35 @@
+#include "engine/store/word_sort.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace qm::engine {
+
+namespace {
+
+constexpr std::u16string_view kRemovalMark = u"{!0X}";
+
+}  // namespace
+
+void sortWords(std::vector<std::u16string>& list) { std::sort(list.begin(), list.end()); }
+
+void removeDuplicateWords(std::vector<std::u16string>& list) {
+  // An element that contains the removal mark goes with the marked ones, as
+  // the list always did.
+  std::vector<bool> marked(list.size(), false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].find(u' ') != std::u16string::npos) list[i] = text::trim(list[i]);
+    if (unusableWord(list[i]) || list[i].find(kRemovalMark) != std::u16string::npos) marked[i] = true;
+    if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (marked[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,20 @@
+// The two steps that turn a word list into a sorted list of distinct words,
+// shared by the dictionary build and the suggestion ranking.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::engine {
+
+// Binary (code unit) order.
+void sortWords(std::vector<std::u16string>& list);
+// On a sorted list: trims blanks off entries that hold one, then drops every
+// entry that is blank, sorts before "A", holds the removal mark "{!0X}", or
+// equals the next one (of a run of equal entries the last copy stays).
+void removeDuplicateWords(std::vector<std::u16string>& list);
+// Blank, or sorting before "A" in binary order: not a word.
+inline bool unusableWord(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
+
+}  // namespace qm::engine
