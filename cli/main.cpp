@@ -149,12 +149,7 @@ void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
 // The options the query driver sets before it checks a query; check and
 // suggest answer under the same ones so they agree with correct.
 void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.ignoreCaseMistakes(true);
-  engine.ignoreAllCaps(true);
-  engine.IgnoreNumeric(true);
-  engine.IgnoreEmailAddresses(true);
-  engine.IgnoreWebAddresses(true);
-  engine.newLineNewSentance(false);
+  engine.Options(engine::CheckOptions::forQueries(engine.Options(), true));
 }
 
 class Session {

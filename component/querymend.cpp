@@ -188,12 +188,7 @@ void Querymend::checkWholeQueryCut() const {
 }
 
 Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
-  objChecker->ignoreCaseMistakes(true);
-  objChecker->ignoreAllCaps(true);
-  objChecker->IgnoreNumeric(true);
-  objChecker->IgnoreEmailAddresses(true);
-  objChecker->IgnoreWebAddresses(true);
-  objChecker->newLineNewSentance(false);
+  objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), true));
 
   const std::u16string input = strInput.toText();
   checkQueryLength(input);
@@ -229,12 +224,7 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
 }
 
 std::u16string Querymend::safeQuery(const Variant& strInput) {
-  objChecker->ignoreCaseMistakes(false);
-  objChecker->ignoreAllCaps(true);
-  objChecker->IgnoreNumeric(true);
-  objChecker->IgnoreEmailAddresses(true);
-  objChecker->IgnoreWebAddresses(true);
-  objChecker->newLineNewSentance(false);
+  objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), false));
 
   const std::u16string input = strInput.toText();
   checkQueryLength(input);

@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/check/check_options.h"
 #include "engine/check/word_shapes.h"
 #include "engine/phonetic/phonetic_key.h"
 #include "engine/phonetic/similarity.h"
@@ -116,20 +117,23 @@ class OrthexChecker {
   bool storeBuiltDictionary(std::u16string_view id, const Variant& built);
 
   // ===== Options and banned words (engine/check/options.cpp) =====
-  bool ignoreAllCaps() const { return binIgnoreAllCaps; }
-  void ignoreAllCaps(const Variant& inputx) { binIgnoreAllCaps = inputx.isTrue(); }
-  bool ignoreCaseMistakes() const { return binIgnoreCaseMistakes; }
-  void ignoreCaseMistakes(const Variant& inputx) { binIgnoreCaseMistakes = inputx.isTrue(); }
-  bool IgnoreNumeric() const { return binIgnoreNumeric; }
-  void IgnoreNumeric(const Variant& inputx) { binIgnoreNumeric = inputx.isTrue(); }
-  bool IgnoreHTML() const { return binIgnoreHTML; }
-  void IgnoreHTML(const Variant& inputx) { binIgnoreHTML = inputx.isTrue(); }
-  bool IgnoreEmailAddresses() const { return binIgnoreEmailAddresses; }
-  void IgnoreEmailAddresses(const Variant& inputx) { binIgnoreEmailAddresses = inputx.isTrue(); }
-  bool IgnoreWebAddresses() const { return binIgnoreWebAddresses; }
-  void IgnoreWebAddresses(const Variant& inputx) { binIgnoreWebAddresses = inputx.isTrue(); }
-  bool newLineNewSentance() const { return binNewLineNewSentance; }
-  void newLineNewSentance(const Variant& inputx) { binNewLineNewSentance = inputx.isTrue(); }
+  // All options at once; the setters below change one field each.
+  const CheckOptions& Options() const { return options_; }
+  void Options(const CheckOptions& options) { options_ = options; }
+  bool ignoreAllCaps() const { return options_.ignoreAllCaps; }
+  void ignoreAllCaps(const Variant& inputx) { options_.ignoreAllCaps = inputx.isTrue(); }
+  bool ignoreCaseMistakes() const { return options_.ignoreCaseMistakes; }
+  void ignoreCaseMistakes(const Variant& inputx) { options_.ignoreCaseMistakes = inputx.isTrue(); }
+  bool IgnoreNumeric() const { return options_.ignoreNumeric; }
+  void IgnoreNumeric(const Variant& inputx) { options_.ignoreNumeric = inputx.isTrue(); }
+  bool IgnoreHTML() const { return options_.ignoreHTML; }
+  void IgnoreHTML(const Variant& inputx) { options_.ignoreHTML = inputx.isTrue(); }
+  bool IgnoreEmailAddresses() const { return options_.ignoreEmailAddresses; }
+  void IgnoreEmailAddresses(const Variant& inputx) { options_.ignoreEmailAddresses = inputx.isTrue(); }
+  bool IgnoreWebAddresses() const { return options_.ignoreWebAddresses; }
+  void IgnoreWebAddresses(const Variant& inputx) { options_.ignoreWebAddresses = inputx.isTrue(); }
+  bool newLineNewSentance() const { return options_.newLineNewSentence; }
+  void newLineNewSentance(const Variant& inputx) { options_.newLineNewSentence = inputx.isTrue(); }
   const std::vector<std::u16string>& SafeWords() const { return arrSafeWords; }
   void SafeWords(const Variant& inputx);
   const std::vector<std::u16string>& UnSafeWords() const { return arrUnSafeWords; }
@@ -155,6 +159,10 @@ class OrthexChecker {
   bool wordInDictionary(std::u16string_view word, bool binAnyCase, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier);
+  // wordInDictionary for the dictionary at a selection position, as the
+  // engine's own loops ask it (a name would be sought in the selection once
+  // per candidate).
+  bool wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position);
   // The shapes of token are free functions (engine/check/word_shapes.h).
   static bool looksNumeric(std::u16string_view word) { return shapes::looksNumeric(word); }
   static bool looksLikeHTML(std::u16string_view word) { return shapes::looksLikeHTML(word); }
@@ -211,13 +219,7 @@ class OrthexChecker {
 
   std::u16string strDictionaryPath;
   std::uint64_t intMaxFileBytes = kDefaultMaxFileBytes;
-  bool binIgnoreAllCaps = true;
-  bool binIgnoreCaseMistakes = false;
-  bool binIgnoreNumeric = true;
-  bool binIgnoreHTML = true;
-  bool binIgnoreEmailAddresses = true;
-  bool binIgnoreWebAddresses = true;
-  bool binNewLineNewSentance = true;
+  CheckOptions options_;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
   // arrUnSafeWords lower-cased, as the word check compares them, and also
@@ -229,8 +231,6 @@ class OrthexChecker {
   void rememberUnSafeWords();
 
   // Word check (engine/check/spell_check.cpp).
-  // wordInDictionary for the dictionary at a selection position.
-  bool wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position);
   // The cell of arrWordCache for a selection position and bucket code, read
   // from the store on first use; error 9 for a position outside the selection.
   const BucketCell& wordCell(int position, int code);

@@ -84,7 +84,7 @@ std::u16string_view lowered(std::u16string_view word, std::u16string& scratch) {
 }  // namespace
 
 bool OrthexChecker::SpellCheck(std::u16string_view word) {
-  return binSpellCheck(std::u16string(word), false, true, binIgnoreCaseMistakes);
+  return binSpellCheck(std::u16string(word), false, true, options_.ignoreCaseMistakes);
 }
 
 bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
@@ -98,9 +98,9 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
   // capitals is still rejected.
   if (!setUnSafeLowered.empty() && setUnSafeLowered.contains(text::toLower(typo))) return false;
 
-  if (binIgnoreHTML && shapes::looksLikeHTML(typo)) return true;
+  if (options_.ignoreHTML && shapes::looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
-  if (binIgnoreAllCaps && typo.size() > 1 && typo.find(u'\'') == std::u16string::npos && equalsOwnUpperCase(typo)) {
+  if (options_.ignoreAllCaps && typo.size() > 1 && typo.find(u'\'') == std::u16string::npos && equalsOwnUpperCase(typo)) {
     return true;
   }
 
@@ -112,9 +112,9 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
 
   if (upperCaseEquals(typo, u"MAILTO")) return true;
   if (Startofsentance && !My_ignoreCaseMistakes && !capitalised) return false;
-  if (binIgnoreNumeric && shapes::looksNumeric(typo)) return true;
-  if (binIgnoreEmailAddresses && shapes::looksLikeEmail(typo)) return true;
-  if (binIgnoreWebAddresses && shapes::looksLikeWebAddress(typo)) return true;
+  if (options_.ignoreNumeric && shapes::looksNumeric(typo)) return true;
+  if (options_.ignoreEmailAddresses && shapes::looksLikeEmail(typo)) return true;
+  if (options_.ignoreWebAddresses && shapes::looksLikeWebAddress(typo)) return true;
 
   // Dictionaries are asked from the last selected to the first. Each one
   // visited strips at most one more punctuation character from each end of
@@ -161,7 +161,7 @@ bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase
   std::u16string scratch;
   if (!binAnyCase) {
     const int code = bucketCode(word);
-    if (binIgnoreCaseMistakes) return bucketHolds(position, code, lowered(word, scratch), true);
+    if (options_.ignoreCaseMistakes) return bucketHolds(position, code, lowered(word, scratch), true);
     return bucketHolds(position, code, word, false);
   }
   // The word may be filed under its first letter in either case.

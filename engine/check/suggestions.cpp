@@ -151,8 +151,10 @@ bool isAllowedSplitPart(std::u16string_view part) {
   return part.size() > 1 || (part.size() == 1 && std::u16string_view(u"AaI").find(part) != std::u16string_view::npos);
 }
 
+// The candidates the dictionary at a selection position holds (-1: none of
+// the selection, whose lookups accept only words without a cased letter).
 template <typename Candidates>
-std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candidates,
+std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candidates, int position,
                                 std::u16string_view dictionaryIdentifier) {
   const bool custom = dictionaryIdentifier.starts_with(u"APP_CUSTOM");
   std::u16string found;
@@ -170,12 +172,12 @@ std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candida
         const std::u16string_view part = c.substr(start, end - start);
         // An empty part (two spaces in a row) is not a word: such a candidate
         // would put a double blank into the corrected query.
-        hit = isAllowedSplitPart(part) && engine.wordInDictionary(part, true, dictionaryIdentifier);
+        hit = isAllowedSplitPart(part) && engine.wordInDictionaryAt(part, true, position);
         if (end == c.size()) break;
         start = end + 1;
       }
     } else {
-      hit = engine.wordInDictionary(c, false, dictionaryIdentifier);
+      hit = engine.wordInDictionaryAt(c, false, position);
     }
     if (!hit) continue;
     found.append(c);
@@ -216,7 +218,8 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
     // Copied: a lookup may not change the selection, but the identifier must
     // not dangle if it did.
     const std::u16string identifier = *d;
-    candidates += findInDictionary(*this, edits, identifier);
+    // The first position holding the identifier, as a lookup by name finds.
+    candidates += findInDictionary(*this, edits, getDictionaryPosition(identifier), identifier);
     candidates += PhoneticSuggest(typo, identifier);
   }
 
@@ -277,7 +280,7 @@ std::vector<std::u16string> OrthexChecker::editCandidates(std::u16string_view ty
 
 std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16string>& candidates,
                                                    std::u16string_view dictionaryIdentifier) {
-  return findInDictionary(*this, candidates, dictionaryIdentifier);
+  return findInDictionary(*this, candidates, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier);
 }
 
 void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
