@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "document/tokenizer.h"
-#include "engine/orthex_checker.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -182,10 +181,10 @@ std::u16string OrthexDocument::decodeEntities(std::u16string_view text) {
 
 std::vector<std::u16string> OrthexDocument::splitTokens(std::u16string_view text) {
   return cutTokens(text, [this](std::u16string part) {
-    if (objSpellEngine == nullptr) {
+    if (!objApostropheQuestion) {
       raise(kObjectRequired, u"Object required: the document needs a spell engine to cut a word at an apostrophe");
     }
-    return objSpellEngine->binSpellCheck(std::move(part), false, false, true);
+    return objApostropheQuestion(std::move(part));
   });
 }
 

@@ -1,8 +1,10 @@
 // OrthexDocument: holds one text and cuts it into tokens (words, blanks,
 // punctuation, line breaks, HTML tags). The cut is lossless: joining Tokens()
 // gives back the prepared text (trimmed of blanks, HTML entities decoded).
-// Used by one thread at a time. The only question it asks the engine is
-// whether the part of a word up to an apostrophe is a word of its own.
+// Used by one thread at a time. The only question it asks a spell engine is
+// whether the part of a word up to an apostrophe is a word of its own; it
+// asks it through an ApostropheQuestion (document/tokenizer.h), so the
+// document knows no engine type.
 //
 // While a text is held, each CR LF stands as U+009D and each "|" as U+008D
 // (the token list travels as one "|"-separated string). These two C1 control
@@ -20,19 +22,29 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/variant.h"
+#include <cstddef>
+#include <utility>
 
-namespace qm::engine {
-class OrthexChecker;
-}
+#include "document/tokenizer.h"
+#include "platform/variant.h"
 
 namespace qm::document {
 
 class OrthexDocument {
  public:
-  // Not owned; must outlive the document. A null engine is ignored.
-  void SpellEngine(engine::OrthexChecker* engine) {
-    if (engine != nullptr) objSpellEngine = engine;
+  // Not owned; must outlive the document. A null engine is ignored. Any
+  // engine with the word check binSpellCheck(part, startOfSentence,
+  // ignoreTrailingPunctuation, ignoreCaseMistakes) will do: the question asks
+  // it with case mistakes ignored.
+  template <class Engine>
+  void SpellEngine(Engine* engine) {
+    if (engine == nullptr) return;
+    ApostropheAnswers([engine](std::u16string part) { return engine->binSpellCheck(std::move(part), false, false, true); });
+  }
+  void SpellEngine(std::nullptr_t) {}
+  // The question itself; an empty one is ignored.
+  void ApostropheAnswers(ApostropheQuestion question) {
+    if (question) objApostropheQuestion = std::move(question);
   }
   void Text(std::u16string_view text);
   std::u16string Text() const;
@@ -56,7 +68,7 @@ class OrthexDocument {
   std::vector<int16_t> arrWordIndex;
 
  private:
-  engine::OrthexChecker* objSpellEngine = nullptr;
+  ApostropheQuestion objApostropheQuestion;
   bool binTextCutShort = false;
 };
 
