@@ -7,10 +7,6 @@
 
 namespace qm::cli {
 
-// Source text of the errors the command raises itself (bad input, files it
-// cannot read or write); errors of the component keep their own source.
-inline constexpr char16_t kCommandSource[] = u"querymend";
-
 // The lines of a text: each line runs up to LF, without the LF and without
 // one CR just before it. A text ending in LF has no empty line after it.
 std::vector<std::string_view> splitLines(std::string_view text);

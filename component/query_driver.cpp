@@ -158,7 +158,7 @@ std::vector<std::u16string> spellRestricted(const Combinations& combos, const Al
     }
     if (length > maxTotal - total) {
       if (out.empty()) {
-        raise(kResultTooLarge, u"ASPQuerymend",
+        raise(kResultTooLarge, kComponentSource,
               u"Answer too large: the corrected query is longer than the result size limit of " +
                   text::fromUtf8(std::to_string(maxTotal)) + u" characters.");
       }

@@ -15,7 +15,6 @@ namespace qm {
 
 namespace {
 
-constexpr char16_t kComponentSource[] = u"ASPQuerymend";
 constexpr char16_t kBannedFile[] = u"banned.txt";
 
 // Registers the class with the host when the library is loaded.
@@ -209,9 +208,7 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
     const auto combos = rankCombinations(query::restrictTo(table, positions), intMaxResults);
     std::vector<std::u16string> alt = query::spellRestricted(combos, table, positions,
                                                              static_cast<std::size_t>(limits.maxResultSize));
-    const bool changed = query::queryChanged(alt, input);
-    binQueryChanged = changed;
-    if (!changed) return Variant(Array{});
+    if (!query::queryChanged(alt, input)) return Variant(Array{});
     return Variant::fromStrings(std::move(alt));
   }
   std::u16string corrected = query::correctedString(tokens, input);
@@ -241,16 +238,5 @@ std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std:
   limit = Variant(asked);
   return combos;
 }
-
-bool Querymend::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
-  return query::isNewCombination(vector, list);
-}
-
-bool Querymend::isCombinationInRange(const std::vector<int>& vector,
-                                     const std::vector<std::vector<std::u16string>>& alternatives) {
-  return query::isCombinationInRange(vector, alternatives);
-}
-
-long Querymend::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
 
 }  // namespace qm

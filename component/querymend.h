@@ -121,14 +121,10 @@ class Querymend {
   // mode "TOP" (any case) gives an array of alternatives, any other a string.
   Variant correctQuery(const Variant& strInput, std::u16string_view mode);
   std::u16string safeQuery(const Variant& strInput);
-  // The walk itself lives in component/query_driver.h; these keep the
+  // The walk itself lives in component/query_driver.h; this keeps the
   // component's own state (intMaxResults) in step with it.
   std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                  Variant& limit);
-  static bool isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list);
-  static bool isCombinationInRange(const std::vector<int>& vector,
-                                   const std::vector<std::vector<std::u16string>>& alternatives);
-  static long sumOfArray(const std::vector<int>& value);
 
   // Raises 110 or 111 when the query, or the document now holding it, is
   // over a limit.
@@ -137,7 +133,6 @@ class Querymend {
 
   QueryLimits limits;
   Variant strLanguageSelection;
-  Variant binQueryChanged = false;
   Variant intMaxResults;
   std::unique_ptr<engine::OrthexChecker> objChecker;
   std::unique_ptr<document::OrthexDocument> objDocument;

@@ -6,8 +6,9 @@
 // asks it through an ApostropheQuestion (document/tokenizer.h), so the
 // document knows no engine type.
 //
-// While a text is held, each CR LF stands as U+009D and each "|" as U+008D
-// (the token list travels as one "|"-separated string). These two C1 control
+// While a text is held, each CR LF stands as U+009D and each "|" as U+008D,
+// one character each, so that a line break is one separator character to the
+// cut and a bar is never mistaken for one. These two C1 control
 // characters are therefore reserved: met in a text (or decoded from "&#157;"
 // and "&#141;"), they are read as the line break and the bar they stand for,
 // and come back from Text, Tokens and Words as CR LF and "|".

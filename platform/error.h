@@ -1,7 +1,21 @@
 // The one error type: a number, a source and a description, as a scripting
-// host reports them. The system's own numbers are 100 to 105 (104 and 105 below)
-// and, for the limits of one query call, 110 to 113 (component/query_driver.h);
-// the platform raises the numbers hosts know.
+// host reports them. Every source text is defined here, once:
+//
+//   number            raised by                          source
+//   5 9 13 53 70 94   the platform (files, store, text)  kPlatformSource
+//   424               the platform and the document      kPlatformSource
+//   9                 the engine, for damaged data       kEngineSource
+//   100 101 103       the engine's dictionaries          kEngineSource
+//   104 105           the platform's file reading        kPlatformSource
+//   102, 7, 110-113   the component (query limits in     kComponentSource
+//                     component/query_driver.h; 112 is
+//                     raised by the engine's suggestions
+//                     under the component's source)
+//   5 13 70, 101      the command: its own errors, and   kCommandSource,
+//                     101 for a missing custom file      kEngineSource
+//
+// 100 to 103 carry the sources pages have always seen: "ASP Querymend" for
+// the dictionaries, "ASPQuerymend" for the component.
 #pragma once
 
 #include <stdexcept>
@@ -24,8 +38,10 @@ enum ErrorNumber : int {
   kFileChanged = 105,
 };
 
-// Source text of errors the platform raises.
 inline constexpr char16_t kPlatformSource[] = u"ASPQuerymend.Platform";
+inline constexpr char16_t kEngineSource[] = u"ASP Querymend";
+inline constexpr char16_t kComponentSource[] = u"ASPQuerymend";
+inline constexpr char16_t kCommandSource[] = u"querymend";
 
 class Error : public std::runtime_error {
  public:

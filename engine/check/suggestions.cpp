@@ -198,7 +198,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
   if (typo.empty() || typo.size() > kMaxSuggestLength) return {};
   const double work = SuggestionWork(typo.size());
   if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
-    raise(112, u"ASPQuerymend",
+    raise(112, kComponentSource,
           u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
               text::fromUtf8(std::to_string(static_cast<long long>(SuggestionWorkLimit))) + u" units.");
   }

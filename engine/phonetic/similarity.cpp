@@ -2,8 +2,8 @@
 // by hand-tuned rules. Lower is better. The steps run in a fixed order and
 // several of them return early, so their order is part of the result.
 //
-// Every rewrite of steps 10 to 15 replaces a string by one no longer than
-// itself, so the two working copies are rewritten in place rather than built
+// Every rewrite after the common-word bonuses replaces a string by one no
+// longer than itself, so the two working copies are rewritten in place rather than built
 // anew for each rule.
 
 #include <algorithm>
@@ -161,7 +161,7 @@ double score(std::u16string_view candidate, std::u16string_view typo) {
   if (lastChar(vowellessA) != lastChar(vowellessB)) score += 0.5;
   if (vowellessA.size() > 2 && vowellessB.size() > 2) {
     if (vowellessA[1] == vowellessB[1]) score -= 0.5;
-    // The step-15 forms can be shorter than the vowel-less ones; a form with
+    // The fully rewritten forms can be shorter than the vowel-less ones; a form with
     // no second-to-last character does not match.
     if (a.size() >= 2 && b.size() >= 2 && a[a.size() - 2] == b[b.size() - 2]) score -= 0.25;
   }

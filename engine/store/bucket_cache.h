@@ -12,12 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/variant.h"
 
 namespace qm::engine {
 
 inline constexpr char16_t kGroup[] = u"ORTHEX_Application";
-inline constexpr char16_t kErrorSource[] = u"ASP Querymend";
+// The source of the engine's errors (platform/error.h).
+inline constexpr const auto& kErrorSource = kEngineSource;
 
 // Bucket codes run from 0 to kBucketCodes - 1.
 inline constexpr std::size_t kBucketCodes = 256;
