@@ -148,10 +148,11 @@ std::vector<std::u16string> toCharArray(std::u16string_view text) {
   return out;
 }
 
-std::u16string key(std::u16string_view word) {
-  Letters letters(word);
+namespace {
 
-  // Initial letter groups.
+// The initial letter groups whose first (or, for WH, second) letter is
+// silent, and an initial X that sounds as S.
+void simplifyStart(Letters& letters) {
   if (letters.size() >= 2) {
     const char16_t first = letters.data()[0];
     const char16_t second = letters.data()[1];
@@ -163,6 +164,105 @@ std::u16string key(std::u16string_view word) {
     }
   }
   if (letters.size() >= 1 && letters.data()[0] == u'X') letters.data()[0] = u'S';
+}
+
+// One letter in its place: the letter, its neighbours (0 beyond either end)
+// and its 1-based position in a word of n letters.
+struct Place {
+  char16_t c, prev, next, next2;
+  long i, n;
+};
+
+// The codes one letter adds to the key. `silent` is one mark for the whole
+// word: set by G and a final MB, read by B.
+void codeLetter(const Place& p, Key& key, bool& silent) {
+  const char16_t c = p.c, prev = p.prev, next = p.next, next2 = p.next2;
+  const long i = p.i, n = p.n;
+  switch (c) {
+    case u'B':
+      if (i == n && prev == u'M') silent = true;
+      if (!silent) key.add(u'B');
+      break;
+    case u'C':
+      if (i > 1 && prev == u'S' && i < n && in(next, kFrontVowels)) {
+        // SCE, SCI, SCY: the S already wrote the sound
+      } else if (i + 2 <= n && next == u'I' && next2 == u'A') {
+        key.add(u'X');
+      } else if (i < n && in(next, kFrontVowels)) {
+        key.add(u'S');
+      } else if (i > 1 && i < n && next == u'H' && prev == u'S') {
+        key.add(u'K');
+      } else if (i < n && next == u'H') {
+        key.add((i == 1 && i + 2 <= n && !in(next2, kVowels)) ? u'K' : u'X');
+      } else {
+        key.add(u'K');
+      }
+      break;
+    case u'D':
+      key.add((i + 2 <= n && next == u'G' && in(next2, kFrontVowels)) ? u'J' : u'T');
+      break;
+    case u'G':
+      silent = i + 2 <= n && next == u'H' && !in(next2, kVowels);
+      if (i > 1 && i < n && prev == u'D' && in(next, kFrontVowels)) silent = true;
+      if (!silent) key.add((i < n && in(next, kFrontVowels)) ? u'J' : u'K');
+      break;
+    case u'H':
+      if (!(i > 1 && in(prev, kSilencingH)) && i < n && in(next, kVowels)) key.add(u'H');
+      break;
+    case u'F': case u'J': case u'L': case u'M': case u'N': case u'R':
+      key.add(c);
+      break;
+    case u'K':
+      if (!(i > 1 && prev == u'C')) key.add(u'K');
+      break;
+    case u'P':
+      key.add((i < n && next == u'H') ? u'F' : u'P');
+      break;
+    case u'Q':
+      key.add(u'K');
+      break;
+    case u'S':
+      if (i > 1 && i + 2 <= n && next == u'I' && (next2 == u'O' || next2 == u'A')) {
+        key.add(u'X');
+      } else if (i < n && next == u'H') {
+        key.add(u'X');
+      } else {
+        key.add(u'S');
+      }
+      break;
+    case u'T':
+      if (i > 1 && i + 2 <= n && next == u'I' && (next2 == u'O' || next2 == u'A')) {
+        key.add(u'X');
+      } else if (i < n && next == u'H') {
+        key.add(u'0');
+      } else if (next == u'C' && next2 == u'H') {
+        // TCH: the C writes the sound
+      } else {
+        key.add(u'T');
+      }
+      break;
+    case u'V':
+      key.add(u'F');
+      break;
+    case u'W': case u'Y':
+      if (i < n && in(next, kVowels)) key.add(c);
+      break;
+    case u'X':
+      key.add(u'K', u'S');
+      break;
+    case u'Z':
+      key.add(u'S');
+      break;
+    default:  // vowels after the first position write nothing
+      break;
+  }
+}
+
+}  // namespace
+
+std::u16string key(std::u16string_view word) {
+  Letters letters(word);
+  simplifyStart(letters);
 
   const char16_t* w = letters.data();
   const long n = static_cast<long>(letters.size());
@@ -170,96 +270,16 @@ std::u16string key(std::u16string_view word) {
   auto at = [w, n](long p) -> char16_t { return (p >= 1 && p <= n) ? w[p - 1] : char16_t{0}; };
 
   Key key;
-  bool silent = false;  // one mark for the whole word: set by G and final MB, read by B
+  bool silent = false;
   for (long i = 1; i <= n && key.size() < 4; ++i) {
-    const char16_t c = at(i);
-    const char16_t prev = at(i - 1);
-    const char16_t next = at(i + 1);
-    const char16_t next2 = at(i + 2);
-
-    if (i > 1 && c == prev && c != u'C') continue;
-    if (i == 1 && in(c, kVowels)) {
+    const Place place{at(i), at(i - 1), at(i + 1), at(i + 2), i, n};
+    // A doubled letter codes once, except CC.
+    if (i > 1 && place.c == place.prev && place.c != u'C') continue;
+    if (i == 1 && in(place.c, kVowels)) {
       key.add(u'A');
       continue;
     }
-    switch (c) {
-      case u'B':
-        if (i == n && prev == u'M') silent = true;
-        if (!silent) key.add(u'B');
-        break;
-      case u'C':
-        if (i > 1 && prev == u'S' && i < n && in(next, kFrontVowels)) {
-          // SCE, SCI, SCY: the S already wrote the sound
-        } else if (i + 2 <= n && next == u'I' && next2 == u'A') {
-          key.add(u'X');
-        } else if (i < n && in(next, kFrontVowels)) {
-          key.add(u'S');
-        } else if (i > 1 && i < n && next == u'H' && prev == u'S') {
-          key.add(u'K');
-        } else if (i < n && next == u'H') {
-          key.add((i == 1 && i + 2 <= n && !in(next2, kVowels)) ? u'K' : u'X');
-        } else {
-          key.add(u'K');
-        }
-        break;
-      case u'D':
-        key.add((i + 2 <= n && next == u'G' && in(next2, kFrontVowels)) ? u'J' : u'T');
-        break;
-      case u'G':
-        silent = i + 2 <= n && next == u'H' && !in(next2, kVowels);
-        if (i > 1 && i < n && prev == u'D' && in(next, kFrontVowels)) silent = true;
-        if (!silent) key.add((i < n && in(next, kFrontVowels)) ? u'J' : u'K');
-        break;
-      case u'H':
-        if (!(i > 1 && in(prev, kSilencingH)) && i < n && in(next, kVowels)) key.add(u'H');
-        break;
-      case u'F': case u'J': case u'L': case u'M': case u'N': case u'R':
-        key.add(c);
-        break;
-      case u'K':
-        if (!(i > 1 && prev == u'C')) key.add(u'K');
-        break;
-      case u'P':
-        key.add((i < n && next == u'H') ? u'F' : u'P');
-        break;
-      case u'Q':
-        key.add(u'K');
-        break;
-      case u'S':
-        if (i > 1 && i + 2 <= n && next == u'I' && (next2 == u'O' || next2 == u'A')) {
-          key.add(u'X');
-        } else if (i < n && next == u'H') {
-          key.add(u'X');
-        } else {
-          key.add(u'S');
-        }
-        break;
-      case u'T':
-        if (i > 1 && i + 2 <= n && next == u'I' && (next2 == u'O' || next2 == u'A')) {
-          key.add(u'X');
-        } else if (i < n && next == u'H') {
-          key.add(u'0');
-        } else if (next == u'C' && next2 == u'H') {
-          // TCH: the C writes the sound
-        } else {
-          key.add(u'T');
-        }
-        break;
-      case u'V':
-        key.add(u'F');
-        break;
-      case u'W': case u'Y':
-        if (i < n && in(next, kVowels)) key.add(c);
-        break;
-      case u'X':
-        key.add(u'K', u'S');
-        break;
-      case u'Z':
-        key.add(u'S');
-        break;
-      default:  // vowels after the first position write nothing
-        break;
-    }
+    codeLetter(place, key, silent);
   }
   return key.result();
 }
