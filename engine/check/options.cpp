@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "platform/filesystem.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 
 namespace qm::engine {
 
@@ -72,7 +74,8 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
   if (inputx.isNull()) return;
   const std::u16string path = ResolveDictionaryPath(strDictionaryPath + inputx.toText());
   if (!FileExists(path)) return;
-  std::vector<std::u16string> words = bannedWordsOfText(ReadTextFile(path));
+  // Read like a custom word list: LF line ends and UTF-8 as well.
+  std::vector<std::u16string> words = bannedWordsOfText(wordlist::decodeFileText(fs::readFile(path)));
   arrUnSafeWords = words;
   arrFileUnSafeWords = std::move(words);
 }
