@@ -231,6 +231,33 @@ TEST_F(QuerymendQuery, GlobalOptionsShapeTheComponent) {
   EXPECT_EQ(r.out, "the cat\n") << r.err;
 }
 
+// Word lists as Linux users save them (UTF-8, LF) work as Windows ones do:
+// the custom list's accented words are accepted and banned.txt takes effect.
+TEST(QuerymendWordLists, LinuxAndWindowsSavedListsTakeEffect) {
+  const struct {
+    std::string words;
+    std::string banned;
+  } cases[] = {
+      {"caf\xC3\xA9\nna\xC3\xAFve\ngizmo\nsouffl\xC3\xA9\n", "gizmo\nsouffl\xC3\xA9\n"},
+      {"caf\xE9\r\nna\xEFve\r\ngizmo\r\nsouffl\xE9", "gizmo\r\nsouffl\xE9"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeFile(dir.path() / "words.txt", c.words);
+    writeFile(dir.path() / "banned.txt", c.banned);
+    const auto site = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {"--dictionaries", dir.path().string(), "--custom", "words.txt"});
+      return run(args);
+    };
+    EXPECT_EQ(site({"check", "caf\xC3\xA9"}).out, "true\n") << c.words;
+    EXPECT_EQ(site({"check", "na\xC3\xAFve"}).out, "true\n") << c.words;
+    EXPECT_EQ(site({"check", "souffl\xC3\xA9"}).out, "false\n") << c.words;
+    const auto r = site({"safe", "caf\xC3\xA9 gizmo na\xC3\xAFve souffl\xC3\xA9"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "caf\xC3\xA9 na\xC3\xAFve\n") << c.words;
+  }
+}
+
 TEST_F(QuerymendQuery, ComponentErrorsGiveTheirNumberAndExitOne) {
   const struct {
     std::vector<std::string> args;
@@ -347,6 +374,31 @@ TEST(QuerymendCommandLine, HelpExplainsEachCommandWithAnExample) {
     EXPECT_EQ(sub.exit, 0);
     EXPECT_NE(sub.out.find("Example"), std::string::npos) << command;
   }
+}
+
+// A site that serves English and French: the French dictionary built by
+// tools/ from Debian's wfrench, put beside the bundled English one.
+TEST(QuerymendLanguages, EnglishAndFrenchSiteCorrectsBoth) {
+  if (!fs::exists("/usr/share/dict/french")) GTEST_SKIP() << "wfrench not installed; run tools/deps.sh";
+  TempDir site;
+  const std::string script = std::string(QM_SOURCE_DIR) + "tools/make-language-dictionaries.sh";
+  const std::string command = "bash '" + script + "' --no-install --querymend '" + QM_QUERYMEND_PATH +
+                              "' --output '" + site.path().string() + "' french 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fs::copy_file(std::string(QM_SOURCE_DIR) + "Dictionaries/english.dic", site.path() / "english.dic");
+
+  const auto ask = [&](const std::string& command, const std::string& query) {
+    return run({"--dictionaries", site.path().string(), command, query});
+  };
+  auto r = ask("correct", "the qiuck borwn fox");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "the quick brown fox\n");
+  EXPECT_EQ(ask("correct", "les enfnats jouent dans le jardin").out, "les enfants jouent dans le jardin\n");
+  r = ask("suggest", "fenetre");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "fen\xC3\xAAtre");
+  EXPECT_EQ(run({"--dictionaries", site.path().string(), "languages"}).out, "english\nfrench\n");
+  // The bundled folder alone still answers in English only.
+  EXPECT_EQ(run({"correct", "les enfnats jouent"}).out, "les infants joint\n");
 }
 
 // The README's main-job command: the bundled dictionary, found with no flags.

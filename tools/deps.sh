@@ -5,7 +5,10 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
       libicu-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
       libcli11-dev nlohmann-json3-dev
-      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican)
+      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican
+      # the word lists of tools/make-language-dictionaries.sh
+      wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
+      wspanish wswedish)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

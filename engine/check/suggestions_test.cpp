@@ -222,8 +222,8 @@ TEST(SuggestionsTest, HostileWordsEndQuickly) {
   EXPECT_EQ(engine.Suggestions(u""), Words{});
 }
 
-// A custom list saved with LF line ends is one enormous entry; it shares the
-// sound-alike key of short typos but must not be offered (nor scored).
+// An enormous dictionary entry (a custom list with no line breaks at all)
+// shares the sound-alike key of short typos but must not be offered (nor scored).
 TEST(SuggestionsTest, EnormousDictionaryEntryIsNeverOffered) {
   OrthexChecker engine;  // its only word: a lone candidate is kept whatever its score
   const std::u16string enormous = u"t" + std::u16string(100000, u'h');
