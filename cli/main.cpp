@@ -16,13 +16,13 @@
 #include <functional>
 #include <iostream>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/answer.h"
 #include "cli/dictionary_builder.h"
+#include "cli/input_lines.h"
 #include "cli/lines.h"
 #include "component/querymend.h"
 #include "document/orthex_document.h"
@@ -268,15 +268,6 @@ class Session {
 
   int answerOnce(const std::string& input) { return answerAndWrite(input) ? 0 : kExitError; }
 
-  // A line of --json-input is a JSON string; invalid UTF-8 in it decodes as
-  // U+FFFD like everywhere else instead of making the line unreadable.
-  std::string decodeJsonLine(std::string_view line) {
-    const std::string clean = text::toUtf8(text::fromUtf8(line));
-    const auto value = nlohmann::json::parse(clean, nullptr, false);
-    if (value.is_discarded() || !value.is_string()) fail(kTypeMismatch, u"Input line is not a JSON string.");
-    return value.get<std::string>();
-  }
-
   int answerStandardInput() {
     std::string line;
     bool tooLong = false;
@@ -300,28 +291,9 @@ class Session {
     return 0;
   }
 
-  // Reads one line (up to LF, without it and one CR before it). A line longer
-  // than the input cap is read to its end but only its first cap + 1 bytes
-  // are kept, so a binary file without line breaks cannot exhaust memory.
   bool readLine(std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* in = std::cin.rdbuf();
     const std::size_t keep = settings_.jsonInput ? 8 * kMaxInputBytes : kMaxInputBytes;
-    bool any = false;
-    for (int c = in->sbumpc(); c != std::char_traits<char>::eof(); c = in->sbumpc()) {
-      any = true;
-      if (c == '\n') break;
-      if (line.size() <= keep) {
-        line.push_back(static_cast<char>(c));
-      } else {
-        tooLong = true;
-      }
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\r' && !tooLong) line.pop_back();
-    if (line.size() > keep) tooLong = true;
-    return true;
+    return readInputLine(*std::cin.rdbuf(), keep, line, tooLong);
   }
 
   const Settings& settings_;
