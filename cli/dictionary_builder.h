@@ -46,6 +46,7 @@ using TemporaryName = std::function<std::string(const std::string& targetName)>;
 //    set them, its owner); a new file gets 0666 less the umask.
 // Failures raise error 70 naming the path; no temporary file is left behind.
 // `temporaryName` replaces the random names (hidden: ".NAME.XXXXXX"), for tests.
+// Not for threaded callers: a new file's mode reads the umask by setting it.
 void writeFileSafely(const std::string& path, std::string_view bytes, const TemporaryName& temporaryName = {});
 
 }  // namespace qm::cli
