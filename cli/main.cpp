@@ -11,18 +11,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/answer.h"
 #include "cli/dictionary_builder.h"
+#include "cli/input_lines.h"
 #include "cli/lines.h"
 #include "component/querymend.h"
 #include "document/orthex_document.h"
@@ -51,6 +52,7 @@ struct Settings {
   std::optional<std::string> banned;
   bool json = false;
   bool jsonInput = false;
+  std::optional<std::string> maxText;  // --max as given; read by decimalNumber
   std::optional<double> max;
   std::optional<std::string> argument;
   std::optional<std::string> typo;  // the second argument of score
@@ -77,28 +79,6 @@ std::string readWholeFile(const std::string& path) {
   return bytes;
 }
 
-// Writes beside the target and renames, so a failed write never leaves a
-// half-written dictionary in place of a good one.
-void writeWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-  }
-}
-
 int runBuild(const Settings& settings) {
   try {
     const std::string words = readWholeFile(settings.wordList);
@@ -106,7 +86,7 @@ int runBuild(const Settings& settings) {
     if (settings.ranked) frequencies = readWholeFile(*settings.ranked);
     const auto built = buildLanguageDictionary(words, frequencies);
     if (settings.output) {
-      writeWholeFile(*settings.output, built.bytes);
+      writeFileSafely(*settings.output, built.bytes);
     } else {
       std::cout.write(built.bytes.data(), static_cast<std::streamsize>(built.bytes.size()));
       std::cout.flush();
@@ -313,15 +293,6 @@ class Session {
 
   int answerOnce(const std::string& input) { return answerAndWrite(input) ? 0 : kExitError; }
 
-  // A line of --json-input is a JSON string; invalid UTF-8 in it decodes as
-  // U+FFFD like everywhere else instead of making the line unreadable.
-  std::string decodeJsonLine(std::string_view line) {
-    const std::string clean = text::toUtf8(text::fromUtf8(line));
-    const auto value = nlohmann::json::parse(clean, nullptr, false);
-    if (value.is_discarded() || !value.is_string()) fail(kTypeMismatch, u"Input line is not a JSON string.");
-    return value.get<std::string>();
-  }
-
   int answerStandardInput() {
     std::string line;
     bool tooLong = false;
@@ -345,28 +316,9 @@ class Session {
     return 0;
   }
 
-  // Reads one line (up to LF, without it and one CR before it). A line longer
-  // than the input cap is read to its end but only its first cap + 1 bytes
-  // are kept, so a binary file without line breaks cannot exhaust memory.
   bool readLine(std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* in = std::cin.rdbuf();
     const std::size_t keep = settings_.jsonInput ? 8 * kMaxInputBytes : kMaxInputBytes;
-    bool any = false;
-    for (int c = in->sbumpc(); c != std::char_traits<char>::eof(); c = in->sbumpc()) {
-      any = true;
-      if (c == '\n') break;
-      if (line.size() <= keep) {
-        line.push_back(static_cast<char>(c));
-      } else {
-        tooLong = true;
-      }
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\r' && !tooLong) line.pop_back();
-    if (line.size() > keep) tooLong = true;
-    return true;
+    return readInputLine(*std::cin.rdbuf(), keep, line, tooLong);
   }
 
   const Settings& settings_;
@@ -402,6 +354,24 @@ CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, C
   return sub;
 }
 
+// A decimal number: an optional sign, digits, and an optional fraction
+// ("5", "-2", "2.5", ".5"). Hexadecimal, exponents, "inf", "nan" and the empty
+// text are refused rather than read as some other count.
+std::optional<double> decimalNumber(const std::string& textValue) {
+  std::string_view rest = textValue;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+  const auto digits = [](std::string_view s) {
+    return static_cast<std::size_t>(std::find_if(s.begin(), s.end(), [](char c) { return c < '0' || c > '9'; }) -
+                                    s.begin());
+  };
+  std::size_t whole = digits(rest);
+  std::size_t fraction = 0;
+  if (whole < rest.size() && rest[whole] == '.') fraction = digits(rest.substr(whole + 1)) + 1;
+  // fraction counts the point too, so ".5" has 2 and a lone "." has 1.
+  if (whole + fraction != rest.size() || (whole == 0 && fraction <= 1)) return std::nullopt;
+  return std::strtod(textValue.c_str(), nullptr);
+}
+
 void printUsageError(const CLI::App& app, const CLI::ParseError& e) {
   std::cerr << "querymend: " << e.what() << "\n\n";
   const CLI::App* shown = &app;
@@ -430,7 +400,7 @@ int run(int argc, char** argv) {
   auto* alternatives = addQueryCommand(
       app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
       "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / eh cat / tee cat");
-  alternatives->add_option("--max", settings.max, "Most alternatives to return (default 3)")->type_name("N");
+  alternatives->add_option("--max", settings.maxText, "Most alternatives to return (default 3)")->type_name("N");
   addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words",
                   "The query", "querymend safe \"teh cat\"   ->   cat");
   addQueryCommand(app, settings, "check", Command::Check, "Whether one word is spelt correctly", "The word",
@@ -478,9 +448,10 @@ int run(int argc, char** argv) {
               << score->help();
     return kExitUsage;
   }
-  if (settings.max) {
-    if (!std::isfinite(*settings.max)) {
-      std::cerr << "querymend: --max needs a finite number\n\n" << alternatives->help();
+  if (settings.maxText) {
+    settings.max = decimalNumber(*settings.maxText);
+    if (!settings.max) {
+      std::cerr << "querymend: --max needs a decimal number, such as 5 or 2.5\n\n" << alternatives->help();
       return kExitUsage;
     }
     // Beyond the component's own limits either way; keeps huge values from

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -354,7 +355,8 @@ TEST_F(QuerymendQuery, AnswersThatCannotBeWrittenAreAnError) {
 TEST(QuerymendCommandLine, WrongUsageExitsTwoWithUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"frobnicate"}, {"score", "one"}, {"alternatives", "--max", "many", "q"}, {"--nope", "correct", "q"},
-      {"correct", "a", "b"}, {"alternatives", "--max", "nan", "q"},
+      {"correct", "a", "b"}, {"alternatives", "--max", "nan", "q"}, {"alternatives", "--max", "", "q"},
+      {"alternatives", "--max", "0x10", "q"}, {"alternatives", "--max", "1e2", "q"}, {"alternatives", "--max", ".", "q"},
   };
   for (const auto& args : cases) {
     const auto r = run(args);
@@ -401,11 +403,63 @@ TEST(QuerymendLanguages, EnglishAndFrenchSiteCorrectsBoth) {
   EXPECT_EQ(run({"correct", "les enfnats jouent"}).out, "les infants joint\n");
 }
 
+TEST(QuerymendCommandLine, MaxTakesDecimalNumbers) {
+  // Fractions round half to even; a sign is allowed; 0 and below ask for one.
+  const struct {
+    const char* max;
+    std::size_t lines;
+  } cases[] = {{"2", 2}, {"+2", 2}, {"2.5", 2}, {"3.", 3}, {".5", 1}, {"-5", 1}};
+  for (const auto& c : cases) {
+    const auto r = run({"alternatives", "--max", c.max, "teh cat"});
+    EXPECT_EQ(r.exit, 0) << c.max << ": " << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.lines + 1) << c.max;
+  }
+}
+
+TEST(QuerymendBuild, OutputIsWrittenSafely) {
+  TempDir dir;
+  const fs::path victim = dir.path() / "victim", out = dir.path() / "out.dic";
+  writeFile(victim, "precious");
+  // A link planted at the temporary name an earlier version used.
+  fs::create_symlink(victim, dir.path() / "out.dic.partial");
+  auto r = run({"build", "--output", out.string(), kData + "accents.txt"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(readFile(victim), "precious");
+  EXPECT_EQ(readFile(out).substr(0, 4), "caf\xE9");
+
+  // An output that is no regular file is refused and left alone.
+  fs::create_symlink(victim, dir.path() / "link.dic");
+  r = run({"build", "--output", (dir.path() / "link.dic").string(), kData + "accents.txt"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("error 5 (querymend): Not a regular file"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dic"));
+  EXPECT_EQ(readFile(victim), "precious");
+}
+
 // The README's main-job command: the bundled dictionary, found with no flags.
 TEST(QuerymendCommandLine, CorrectsWithTheBundledDictionaryByDefault) {
   const auto r = run({"correct", "teh qiuck borwn fox"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "the quick brown fox\n");
+}
+
+TEST(QuerymendCommandLine, SuggestionMendsKeepTheirPromise) {
+  // Three distinct alternatives for a capitalised typo.
+  auto r = run({"alternatives", "Pillo"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(r.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_TRUE(lines[0] != lines[1] && lines[1] != lines[2] && lines[0] != lines[2]) << r.out;
+
+  // A long run of correct words joined by punctuation keeps its words.
+  std::string query;
+  for (int i = 0; i < 17; ++i) query += "hello,";
+  r = run({"correct", query});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("hello, hello, ", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), 'h'), 17) << r.out;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache
       libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican
       # the word lists of tools/make-language-dictionaries.sh
       wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
-      wspanish wswedish)
+      wspanish wswedish
+      # libFuzzer for fuzz/
+      clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
