@@ -25,6 +25,7 @@
 #include "cli/dictionary_builder.h"
 #include "cli/lines.h"
 #include "component/querymend.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
@@ -146,17 +147,6 @@ void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
   }
 }
 
-// The options the query driver sets before it checks a query; check and
-// suggest answer under the same ones so they agree with correct.
-void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.ignoreCaseMistakes(true);
-  engine.ignoreAllCaps(true);
-  engine.IgnoreNumeric(true);
-  engine.IgnoreEmailAddresses(true);
-  engine.IgnoreWebAddresses(true);
-  engine.newLineNewSentance(false);
-}
-
 class Session {
  public:
   explicit Session(const Settings& settings) : settings_(settings) {}
@@ -187,7 +177,7 @@ class Session {
     } else {
       component_.emplace();
     }
-    auto& engine = component_->engine();
+    auto& engine = internal::Access::engine(*component_);
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
       requireCustomFile(engine, file);
@@ -196,7 +186,7 @@ class Session {
     if (settings_.banned) {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) setQueryOptions(engine);
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) internal::setQueryOptions(engine);
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }
 
@@ -220,9 +210,9 @@ class Session {
       case Command::Safe:
         return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
       case Command::Check:
-        return Answer::ofBoolean(component_->engine().SpellCheck(query));
+        return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
       case Command::Suggest:
-        return Answer::ofList(component_->engine().Suggestions(query));
+        return Answer::ofList(internal::Access::engine(*component_).Suggestions(query));
       case Command::Key:
         return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
       case Command::Score: {
@@ -390,6 +380,7 @@ int run(int argc, char** argv) {
   CLI::App app(kDescription, "querymend");
   app.footer(kFooter);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("querymend ") + QM_VERSION);
   app.add_option("--dictionaries", settings.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", settings.languages, "Languages to select, comma-separated (ALL, NONE)")

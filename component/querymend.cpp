@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "component/query_driver.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
@@ -23,49 +24,47 @@ constexpr char16_t kBannedFile[] = u"banned.txt";
 
 }  // namespace
 
-Querymend::Querymend() { construct(Variant(host::dictionaryFolder())); }
+Querymend::Querymend() : Querymend(Variant(host::dictionaryFolder())) {}
 
-Querymend::Querymend(const Variant& dictionaryFolder) { construct(dictionaryFolder); }
-
-Querymend::~Querymend() = default;
-
-void Querymend::construct(const Variant& dictionaryFolder) {
-  objChecker = std::make_unique<engine::OrthexChecker>();
-  objDocument = std::make_unique<document::OrthexDocument>();
-  objDocument->SpellEngine(objChecker.get());
-  objChecker->DictionaryPath(dictionaryFolder);
-  objChecker->UnSafeWords(Variant(kBannedFile));
+Querymend::Querymend(const Variant& dictionaryFolder) : impl_(std::make_unique<Impl>()) {
+  impl_->objChecker = std::make_unique<engine::OrthexChecker>();
+  impl_->objDocument = std::make_unique<document::OrthexDocument>();
+  impl_->objDocument->SpellEngine(impl_->objChecker.get());
+  impl_->objChecker->DictionaryPath(dictionaryFolder);
+  impl_->objChecker->UnSafeWords(Variant(kBannedFile));
   setLanguages(Variant(u"ALL"));
 }
 
-Variant Querymend::getLanguagesAsArray() { return Variant::fromStrings(objChecker->ListDictionaries()); }
+Querymend::~Querymend() = default;
+
+Variant Querymend::getLanguagesAsArray() { return Variant::fromStrings(impl_->objChecker->ListDictionaries()); }
 
 Variant Querymend::setLanguages(const Variant& strLanguageString) {
-  strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
-  const std::u16string& selection = strLanguageSelection.string();
-  objChecker->clearDictionaries();
+  impl_->strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
+  const std::u16string& selection = impl_->strLanguageSelection.string();
+  impl_->objChecker->clearDictionaries();
 
   std::vector<std::u16string> names;
   const std::u16string upper = text::toUpper(selection);
   if (upper == u"ALL") {
-    names = objChecker->ListDictionaries();
+    names = impl_->objChecker->ListDictionaries();
   } else if (upper != u"NONE") {
     names = text::split(selection, u",");
   }
   // An error ends the selection at that name; those before it stay selected.
-  for (const auto& name : names) objChecker->AddDictionary(text::trim(name));
+  for (const auto& name : names) impl_->objChecker->AddDictionary(text::trim(name));
   return {};
 }
 
 Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
-  return objChecker->getCustomDictionaryModifiedDate(strDict);
+  return impl_->objChecker->getCustomDictionaryModifiedDate(strDict);
 }
 
 Variant Querymend::getSuggestionString(const Variant& strInput) {
-  return Variant(correctQuery(strInput, u"STRING").toText());
+  return Variant(impl_->correctQuery(strInput, u"STRING").toText());
 }
 
-Variant Querymend::getSafeQuery(const Variant& strInput) { return Variant(safeQuery(strInput)); }
+Variant Querymend::getSafeQuery(const Variant& strInput) { return Variant(impl_->safeQuery(strInput)); }
 
 Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
   // A page may add its word list on every request; a file that is missing or
@@ -75,7 +74,7 @@ Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
   const auto attempt = [&]() -> bool {
     try {
       if (!name.isArray()) name = Variant(name.toText());
-      objChecker->addCustomDictionary(name);
+      impl_->objChecker->addCustomDictionary(name);
       return true;
     } catch (const std::exception&) {
       return false;
@@ -87,7 +86,7 @@ Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
 
 Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
                                                 const Variant& binOverWrite) {
-  if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
+  if (arrWordsArray.isArray()) impl_->objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
   return {};
 }
 
@@ -95,18 +94,18 @@ Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
   if (!arrWordsArray.isArray()) {
     raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
   }
-  objChecker->UnSafeWords(arrWordsArray);
+  impl_->objChecker->UnSafeWords(arrWordsArray);
   return {};
 }
 
 Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
-  intMaxResults = Variant(query::resultLimit(intMax));
-  Variant r = correctQuery(strInput, u"TOP");
+  impl_->intMaxResults = Variant(query::resultLimit(intMax));
+  Variant r = impl_->correctQuery(strInput, u"TOP");
   if (!r.isArray() || r.array().empty()) return Variant(Array{});
   return Variant(Array(r.array()));
 }
 
-Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
+Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
   objChecker->ignoreCaseMistakes(true);
   objChecker->ignoreAllCaps(true);
   objChecker->IgnoreNumeric(true);
@@ -133,7 +132,7 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   return Variant(query::correctedString(tokens, input));
 }
 
-std::u16string Querymend::safeQuery(const Variant& strInput) {
+std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
   objChecker->ignoreCaseMistakes(false);
   objChecker->ignoreAllCaps(true);
   objChecker->IgnoreNumeric(true);
@@ -146,7 +145,7 @@ std::u16string Querymend::safeQuery(const Variant& strInput) {
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
 
-std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
+std::vector<std::vector<int>> Querymend::Impl::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                           Variant& limit) {
   long asked = query::resultLimit(limit);
   auto combos = query::rankCombinations(alternatives, asked);
@@ -154,15 +153,39 @@ std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std:
   return combos;
 }
 
-bool Querymend::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
+bool Querymend::Impl::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
   return query::isNewCombination(vector, list);
 }
 
-bool Querymend::isCombinationInRange(const std::vector<int>& vector,
+bool Querymend::Impl::isCombinationInRange(const std::vector<int>& vector,
                                      const std::vector<std::vector<std::u16string>>& alternatives) {
   return query::isCombinationInRange(vector, alternatives);
 }
 
-long Querymend::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
+long Querymend::Impl::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
 
+namespace internal {
+
+void setQueryOptions(engine::OrthexChecker& engine) {
+  engine.ignoreCaseMistakes(true);
+  engine.ignoreAllCaps(true);
+  engine.IgnoreNumeric(true);
+  engine.IgnoreEmailAddresses(true);
+  engine.IgnoreWebAddresses(true);
+  engine.newLineNewSentance(false);
+}
+
+bool checkWord(Querymend& q, std::u16string_view word) {
+  engine::OrthexChecker& engine = Access::engine(q);
+  setQueryOptions(engine);
+  return engine.SpellCheck(word);
+}
+
+std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
+  engine::OrthexChecker& engine = Access::engine(q);
+  setQueryOptions(engine);
+  return engine.Suggestions(word);
+}
+
+}  // namespace internal
 }  // namespace qm

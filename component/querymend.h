@@ -31,20 +31,18 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/export.h"
 #include "platform/variant.h"
 
 namespace qm {
 
-namespace engine {
-class OrthexChecker;
-}
-namespace document {
-class OrthexDocument;
+namespace internal {
+struct Access;
 }
 
 inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
 
-class Querymend {
+class QM_EXPORT Querymend {
  public:
   // Uses the dictionary folder the host reports (see platform/host.h).
   Querymend();
@@ -76,28 +74,10 @@ class Querymend {
   // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
 
-  // The engine, for callers that need the single-word check (the command line).
-  engine::OrthexChecker& engine() { return *objChecker; }
-
  private:
-  void construct(const Variant& dictionaryFolder);
-  // mode "TOP" (any case) gives an array of alternatives, any other a string.
-  Variant correctQuery(const Variant& strInput, std::u16string_view mode);
-  std::u16string safeQuery(const Variant& strInput);
-  // The walk itself lives in component/query_driver.h; these keep the
-  // component's own state (intMaxResults) in step with it.
-  std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
-                                                 Variant& limit);
-  static bool isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list);
-  static bool isCombinationInRange(const std::vector<int>& vector,
-                                   const std::vector<std::vector<std::u16string>>& alternatives);
-  static long sumOfArray(const std::vector<int>& value);
-
-  Variant strLanguageSelection;
-  Variant binQueryChanged = false;
-  Variant intMaxResults;
-  std::unique_ptr<engine::OrthexChecker> objChecker;
-  std::unique_ptr<document::OrthexDocument> objDocument;
+  friend struct internal::Access;  // the command and the bindings reach the engine through it
+  struct Impl;                     // the fields and routines of component/querymend_internal.h
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace qm

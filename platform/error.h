@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/export.h"
+
 namespace qm {
 
 enum ErrorNumber : int {
@@ -22,7 +24,7 @@ enum ErrorNumber : int {
 // Source text of errors the platform raises.
 inline constexpr char16_t kPlatformSource[] = u"ASPQuerymend.Platform";
 
-class Error : public std::runtime_error {
+class QM_EXPORT Error : public std::runtime_error {
  public:
   Error(int number, std::u16string source, std::u16string description);
   int number() const noexcept { return number_; }
