@@ -16,6 +16,7 @@ install(TARGETS ASPQuerymend EXPORT QuerymendTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES
     ${PROJECT_SOURCE_DIR}/component/querymend.h
+    ${PROJECT_SOURCE_DIR}/component/querymend_plain.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend)
 # The public headers include these relative to themselves.
 install(FILES
