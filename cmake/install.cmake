@@ -17,6 +17,7 @@ install(TARGETS ASPQuerymend EXPORT QuerymendTargets
 install(FILES
     ${PROJECT_SOURCE_DIR}/component/querymend.h
     ${PROJECT_SOURCE_DIR}/component/querymend_plain.h
+    ${PROJECT_SOURCE_DIR}/bindings/c/querymend_c.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend)
 # The public headers include these relative to themselves.
 install(FILES
