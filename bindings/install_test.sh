@@ -51,6 +51,25 @@ expect "pkg-config, C++17" "$answer" "$("$prefix/pc_cpp")"
 expect "pkg-config, C89" "$answer" "$("$prefix/pc_c")"
 expect "pkg-config version" "$version" "$(pkg-config --modversion querymend)"
 
+# The class itself (C++20): created by name through the exported factory, its
+# error caught across the library's boundary.
+cat >"$prefix/class.cpp" <<'CPP'
+#include <querymend/querymend.h>
+#include <iostream>
+int main() {
+  auto q = std::static_pointer_cast<qm::Querymend>(qm::host::createObject(qm::kProgId));
+  std::cout << q->getSuggestionString("teh cat").toUtf8() << ";";
+  try {
+    q->setBannedWords("cat");
+  } catch (const qm::Error& e) {
+    std::cout << e.number();
+  }
+}
+CPP
+# shellcheck disable=SC2086
+c++ -std=c++20 -Wall -Wextra -Werror $flags "$prefix/class.cpp" "${pc[@]}" "$rpath" -o "$prefix/pc_class"
+expect "the class, by name" "the cat;102" "$("$prefix/pc_class")"
+
 # Python: the module finds the library through its own run path.
 module=$(find "$prefix" -path '*dist-packages*' -name 'querymend*.so' | head -n 1)
 expect "python answer" "$answer" \

@@ -20,6 +20,10 @@
 // conversions of the arguments) reaches the caller unchanged, including from
 // the constructor, whose last step selects every installed language.
 //
+// C++17 callers who want UTF-8 strings and standard containers instead of
+// Variants use querymend_plain.h, a thin layer over this class; C and other
+// languages use querymend_c.h.
+//
 // The host creates the class by the programmatic identifier
 // "ASPQuerymend.Querymend" (qm::host::createObject gives a shared_ptr<void>
 // holding a Querymend).
@@ -41,6 +45,12 @@ struct Access;
 }
 
 inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
+
+namespace host {
+// The library's factory (also declared in platform/host.h): a new instance of
+// the class registered under progId (kProgId gives a Querymend), or nullptr.
+QM_EXPORT std::shared_ptr<void> createObject(std::u16string_view progId);
+}  // namespace host
 
 class QM_EXPORT Querymend {
  public:
