@@ -37,8 +37,8 @@ class QM_EXPORT Error : public std::runtime_error {
   std::u16string description_;
 };
 
-[[noreturn]] void raise(int number, std::u16string source, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string source, std::u16string description);
 // A platform error with kPlatformSource.
-[[noreturn]] void raise(int number, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string description);
 
 }  // namespace qm
