@@ -26,6 +26,7 @@
 #include "cli/input_lines.h"
 #include "cli/lines.h"
 #include "component/querymend.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
@@ -126,17 +127,6 @@ void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
   }
 }
 
-// The options the query driver sets before it checks a query; check and
-// suggest answer under the same ones so they agree with correct.
-void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.ignoreCaseMistakes(true);
-  engine.ignoreAllCaps(true);
-  engine.IgnoreNumeric(true);
-  engine.IgnoreEmailAddresses(true);
-  engine.IgnoreWebAddresses(true);
-  engine.newLineNewSentance(false);
-}
-
 class Session {
  public:
   explicit Session(const Settings& settings) : settings_(settings) {}
@@ -167,7 +157,7 @@ class Session {
     } else {
       component_.emplace();
     }
-    auto& engine = component_->engine();
+    auto& engine = internal::Access::engine(*component_);
     requireSomeDictionary(engine);
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
@@ -177,7 +167,7 @@ class Session {
     if (settings_.banned) {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) setQueryOptions(engine);
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) internal::setQueryOptions(engine);
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }
 
@@ -224,9 +214,9 @@ class Session {
       case Command::Safe:
         return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
       case Command::Check:
-        return Answer::ofBoolean(component_->engine().SpellCheck(query));
+        return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
       case Command::Suggest:
-        return Answer::ofList(component_->engine().Suggestions(query));
+        return Answer::ofList(internal::Access::engine(*component_).Suggestions(query));
       case Command::Key:
         return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
       case Command::Score: {
@@ -384,6 +374,7 @@ int run(int argc, char** argv) {
   CLI::App app(kDescription, "querymend");
   app.footer(kFooter);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("querymend ") + QM_VERSION);
   app.add_option("--dictionaries", settings.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", settings.languages, "Languages to select, comma-separated (ALL, NONE)")
@@ -438,6 +429,8 @@ int run(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     printUsageError(app, e);

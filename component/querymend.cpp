@@ -6,6 +6,7 @@
 #include <string>
 
 #include "component/query_driver.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
@@ -65,23 +66,97 @@ Querymend::Querymend(const Variant& dictionaryFolder) {
 Querymend::~Querymend() = default;
 
 void Querymend::construct(const Variant& dictionaryFolder) {
-  objChecker = std::make_unique<engine::OrthexChecker>();
-  objDocument = std::make_unique<document::OrthexDocument>();
-  objDocument->SpellEngine(objChecker.get());
-  objChecker->DictionaryPath(dictionaryFolder);
-  objChecker->UnSafeWords(Variant(kBannedFile));
-  setLanguages(Variant(u"ALL"));
+  impl_ = std::make_unique<Impl>();
+  impl_->objChecker = std::make_unique<engine::OrthexChecker>();
+  impl_->objDocument = std::make_unique<document::OrthexDocument>();
+  impl_->objDocument->SpellEngine(impl_->objChecker.get());
+  impl_->objChecker->DictionaryPath(dictionaryFolder);
+  impl_->objChecker->UnSafeWords(Variant(kBannedFile));
+  impl_->selectLanguages(Variant(u"ALL"));
 }
 
 Variant Querymend::getLanguagesAsArray() {
-  return guarded([&] { return Variant::fromStrings(objChecker->ListDictionaries()); });
+  return guarded([&] { return Variant::fromStrings(impl_->objChecker->ListDictionaries()); });
 }
 
 Variant Querymend::setLanguages(const Variant& strLanguageString) {
-  return guarded([&] { return selectLanguages(strLanguageString); });
+  return guarded([&] { return impl_->selectLanguages(strLanguageString); });
 }
 
-Variant Querymend::selectLanguages(const Variant& strLanguageString) {
+Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
+  return guarded([&] { return impl_->objChecker->getCustomDictionaryModifiedDate(strDict); });
+}
+
+Variant Querymend::getSuggestionString(const Variant& strInput) {
+  return guarded([&] { return Variant(impl_->correctQuery(strInput, u"STRING").toText()); });
+}
+
+Variant Querymend::getSafeQuery(const Variant& strInput) {
+  return guarded([&] { return Variant(impl_->safeQuery(strInput)); });
+}
+
+Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
+  // A page may add its word list on every request; a file that is missing or
+  // being rewritten must not take the page down, so failures are dropped
+  // after one retry.
+  Variant name = strDictionary;
+  const auto attempt = [&]() -> bool {
+    try {
+      if (!name.isArray()) name = Variant(name.toText());
+      impl_->objChecker->addCustomDictionary(name);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (!attempt()) attempt();
+  return Variant(true);
+}
+
+Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
+                                                const Variant& binOverWrite) {
+  return guarded([&] {
+    if (arrWordsArray.isArray()) impl_->objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
+    return Variant();
+  });
+}
+
+Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
+  if (!arrWordsArray.isArray()) {
+    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
+  }
+  return guarded([&] {
+    impl_->objChecker->UnSafeWords(arrWordsArray);
+    return Variant();
+  });
+}
+
+Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
+  return guarded([&] {
+    impl_->intMaxResults = Variant(query::resultLimit(intMax));
+    Variant r = impl_->correctQuery(strInput, u"TOP");
+    if (!r.isArray() || r.array().empty()) return Variant(Array{});
+    return r;
+  });
+}
+
+Variant Querymend::getMaxQueryLength() const { return Variant(impl_->limits.maxQueryLength); }
+Variant Querymend::setMaxQueryLength(const Variant& intChars) {
+  impl_->limits.maxQueryLength = limitValue(intChars, u"setMaxQueryLength");
+  return {};
+}
+Variant Querymend::getMaxResultSize() const { return Variant(impl_->limits.maxResultSize); }
+Variant Querymend::setMaxResultSize(const Variant& intChars) {
+  impl_->limits.maxResultSize = limitValue(intChars, u"setMaxResultSize");
+  return {};
+}
+Variant Querymend::getMaxSuggestionWork() const { return Variant(impl_->limits.maxSuggestionWork); }
+Variant Querymend::setMaxSuggestionWork(const Variant& intUnits) {
+  impl_->limits.maxSuggestionWork = limitValue(intUnits, u"setMaxSuggestionWork");
+  return {};
+}
+
+Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
   const std::u16string& selection = strLanguageSelection.string();
   objChecker->clearDictionaries();
@@ -98,80 +173,7 @@ Variant Querymend::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
-  return guarded([&] { return objChecker->getCustomDictionaryModifiedDate(strDict); });
-}
-
-Variant Querymend::getSuggestionString(const Variant& strInput) {
-  return guarded([&] { return Variant(correctQuery(strInput, u"STRING").toText()); });
-}
-
-Variant Querymend::getSafeQuery(const Variant& strInput) {
-  return guarded([&] { return Variant(safeQuery(strInput)); });
-}
-
-Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
-  // A page may add its word list on every request; a file that is missing or
-  // being rewritten must not take the page down, so failures are dropped
-  // after one retry.
-  Variant name = strDictionary;
-  const auto attempt = [&]() -> bool {
-    try {
-      if (!name.isArray()) name = Variant(name.toText());
-      objChecker->addCustomDictionary(name);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  };
-  if (!attempt()) attempt();
-  return Variant(true);
-}
-
-Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
-                                                const Variant& binOverWrite) {
-  return guarded([&] {
-    if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
-    return Variant();
-  });
-}
-
-Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
-  if (!arrWordsArray.isArray()) {
-    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
-  }
-  return guarded([&] {
-    objChecker->UnSafeWords(arrWordsArray);
-    return Variant();
-  });
-}
-
-Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
-  return guarded([&] {
-    intMaxResults = Variant(query::resultLimit(intMax));
-    Variant r = correctQuery(strInput, u"TOP");
-    if (!r.isArray() || r.array().empty()) return Variant(Array{});
-    return r;
-  });
-}
-
-Variant Querymend::getMaxQueryLength() const { return Variant(limits.maxQueryLength); }
-Variant Querymend::setMaxQueryLength(const Variant& intChars) {
-  limits.maxQueryLength = limitValue(intChars, u"setMaxQueryLength");
-  return {};
-}
-Variant Querymend::getMaxResultSize() const { return Variant(limits.maxResultSize); }
-Variant Querymend::setMaxResultSize(const Variant& intChars) {
-  limits.maxResultSize = limitValue(intChars, u"setMaxResultSize");
-  return {};
-}
-Variant Querymend::getMaxSuggestionWork() const { return Variant(limits.maxSuggestionWork); }
-Variant Querymend::setMaxSuggestionWork(const Variant& intUnits) {
-  limits.maxSuggestionWork = limitValue(intUnits, u"setMaxSuggestionWork");
-  return {};
-}
-
-void Querymend::checkQueryLength(std::u16string_view input) const {
+void Querymend::Impl::checkQueryLength(std::u16string_view input) const {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
     raise(query::kQueryTooLong, kComponentSource,
           u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
@@ -179,7 +181,7 @@ void Querymend::checkQueryLength(std::u16string_view input) const {
   }
 }
 
-void Querymend::checkWholeQueryCut() const {
+void Querymend::Impl::checkWholeQueryCut() const {
   if (objDocument->TextCutShort()) {
     raise(query::kQueryTooManyTokens, kComponentSource,
           u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
@@ -187,7 +189,7 @@ void Querymend::checkWholeQueryCut() const {
   }
 }
 
-Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
+Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
   objChecker->ignoreCaseMistakes(true);
   objChecker->ignoreAllCaps(true);
   objChecker->IgnoreNumeric(true);
@@ -228,7 +230,7 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   return Variant(std::move(corrected));
 }
 
-std::u16string Querymend::safeQuery(const Variant& strInput) {
+std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
   objChecker->ignoreCaseMistakes(false);
   objChecker->ignoreAllCaps(true);
   objChecker->IgnoreNumeric(true);
@@ -244,7 +246,7 @@ std::u16string Querymend::safeQuery(const Variant& strInput) {
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
 
-std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
+std::vector<std::vector<int>> Querymend::Impl::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                           Variant& limit) {
   long asked = query::resultLimit(limit);
   auto combos = query::rankCombinations(alternatives, asked);
@@ -252,15 +254,39 @@ std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std:
   return combos;
 }
 
-bool Querymend::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
+bool Querymend::Impl::isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list) {
   return query::isNewCombination(vector, list);
 }
 
-bool Querymend::isCombinationInRange(const std::vector<int>& vector,
+bool Querymend::Impl::isCombinationInRange(const std::vector<int>& vector,
                                      const std::vector<std::vector<std::u16string>>& alternatives) {
   return query::isCombinationInRange(vector, alternatives);
 }
 
-long Querymend::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
+long Querymend::Impl::sumOfArray(const std::vector<int>& value) { return query::sumOfArray(value); }
 
+namespace internal {
+
+void setQueryOptions(engine::OrthexChecker& engine) {
+  engine.ignoreCaseMistakes(true);
+  engine.ignoreAllCaps(true);
+  engine.IgnoreNumeric(true);
+  engine.IgnoreEmailAddresses(true);
+  engine.IgnoreWebAddresses(true);
+  engine.newLineNewSentance(false);
+}
+
+bool checkWord(Querymend& q, std::u16string_view word) {
+  engine::OrthexChecker& engine = Access::engine(q);
+  setQueryOptions(engine);
+  return engine.SpellCheck(word);
+}
+
+std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
+  engine::OrthexChecker& engine = Access::engine(q);
+  setQueryOptions(engine);
+  return engine.Suggestions(word);
+}
+
+}  // namespace internal
 }  // namespace qm

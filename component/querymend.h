@@ -34,6 +34,10 @@
 // absolute paths, and the date tells whether a file exists. Those names must
 // come from the site's own code, never from a visitor.
 //
+// C++17 callers who want UTF-8 strings and standard containers instead of
+// Variants use querymend_plain.h, a thin layer over this class; C and other
+// languages use querymend_c.h.
+//
 // The host creates the class by the programmatic identifier
 // "ASPQuerymend.Querymend" (qm::host::createObject gives a shared_ptr<void>
 // holding a Querymend).
@@ -45,15 +49,13 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/export.h"
 #include "platform/variant.h"
 
 namespace qm {
 
-namespace engine {
-class OrthexChecker;
-}
-namespace document {
-class OrthexDocument;
+namespace internal {
+struct Access;
 }
 
 inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
@@ -71,7 +73,13 @@ struct QueryLimits {
   long maxSuggestionWork = 131072;
 };
 
-class Querymend {
+namespace host {
+// The library's factory (also declared in platform/host.h): a new instance of
+// the class registered under progId (kProgId gives a Querymend), or nullptr.
+QM_EXPORT std::shared_ptr<void> createObject(std::u16string_view progId);
+}  // namespace host
+
+class QM_EXPORT Querymend {
  public:
   // Uses the dictionary folder the host reports (see platform/host.h).
   Querymend();
@@ -112,35 +120,11 @@ class Querymend {
   Variant getMaxSuggestionWork() const;
   Variant setMaxSuggestionWork(const Variant& intUnits);
 
-  // The engine, for callers that need the single-word check (the command line).
-  engine::OrthexChecker& engine() { return *objChecker; }
-
  private:
   void construct(const Variant& dictionaryFolder);
-  Variant selectLanguages(const Variant& strLanguageString);
-  // mode "TOP" (any case) gives an array of alternatives, any other a string.
-  Variant correctQuery(const Variant& strInput, std::u16string_view mode);
-  std::u16string safeQuery(const Variant& strInput);
-  // The walk itself lives in component/query_driver.h; these keep the
-  // component's own state (intMaxResults) in step with it.
-  std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
-                                                 Variant& limit);
-  static bool isNewCombination(const std::vector<int>& vector, const std::vector<std::vector<int>>& list);
-  static bool isCombinationInRange(const std::vector<int>& vector,
-                                   const std::vector<std::vector<std::u16string>>& alternatives);
-  static long sumOfArray(const std::vector<int>& value);
-
-  // Raises 110 or 111 when the query, or the document now holding it, is
-  // over a limit.
-  void checkQueryLength(std::u16string_view input) const;
-  void checkWholeQueryCut() const;
-
-  QueryLimits limits;
-  Variant strLanguageSelection;
-  Variant binQueryChanged = false;
-  Variant intMaxResults;
-  std::unique_ptr<engine::OrthexChecker> objChecker;
-  std::unique_ptr<document::OrthexDocument> objDocument;
+  friend struct internal::Access;  // the command and the bindings reach the engine through it
+  struct Impl;                     // the fields and routines of component/querymend_internal.h
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace qm

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/export.h"
+
 namespace qm {
 
 enum ErrorNumber : int {
@@ -27,7 +29,7 @@ enum ErrorNumber : int {
 // Source text of errors the platform raises.
 inline constexpr char16_t kPlatformSource[] = u"ASPQuerymend.Platform";
 
-class Error : public std::runtime_error {
+class QM_EXPORT Error : public std::runtime_error {
  public:
   Error(int number, std::u16string source, std::u16string description);
   int number() const noexcept { return number_; }
@@ -40,8 +42,8 @@ class Error : public std::runtime_error {
   std::u16string description_;
 };
 
-[[noreturn]] void raise(int number, std::u16string source, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string source, std::u16string description);
 // A platform error with kPlatformSource.
-[[noreturn]] void raise(int number, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string description);
 
 }  // namespace qm

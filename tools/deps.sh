@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
       libicu-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev
+      libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev help2man
       libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican
       # the word lists of tools/make-language-dictionaries.sh
       wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
