@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "component/querymend.h"
+#include "component/querymend_internal.h"
 #include "engine/orthex_checker.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/error.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     component.getSuggestionString(Variant(query));
     component.getSuggestionArray(Variant(query), Variant(5));
     component.getSafeQuery(Variant(query));
-    auto& engine = component.engine();
+    auto& engine = internal::Access::engine(component);
     for (const auto& word : text::split(query, u" ")) {
       engine.SpellCheck(word);
       engine.Suggestions(word);
