@@ -2,7 +2,7 @@
 # The demo page in a real browser: starts querymend-server on a free loopback
 # port with the bundled dictionary and runs browser_test.js (puppeteer-core
 # driving the system's chromium) against it. Exit 77 (skipped) when node,
-# chromium or puppeteer-core is missing.
+# chromium or puppeteer-core is missing, unless QM_REQUIRE_BROWSER_TEST is set.
 # Environment: QM_SERVER, QM_DICTIONARIES, QM_NODE, QM_CHROMIUM, NODE_PATH,
 # QM_SCREENSHOT (where to write the screenshot).
 set -euo pipefail
@@ -11,7 +11,9 @@ node="${QM_NODE:-$(command -v node || true)}"
 chromium="${QM_CHROMIUM:-$(command -v chromium || true)}"
 if [ -z "$node" ] || [ ! -x "$node" ] || [ -z "$chromium" ] || [ ! -x "$chromium" ] ||
    [ -z "${NODE_PATH:-}" ] || [ ! -d "$NODE_PATH/puppeteer-core" ]; then
-  echo "browser test skipped: needs node, chromium and puppeteer-core in NODE_PATH" >&2
+  echo "browser test: needs node, chromium and puppeteer-core in NODE_PATH" >&2
+  # tools/test.sh (and so CI) sets QM_REQUIRE_BROWSER_TEST: there a missing piece is a failure.
+  [ -n "${QM_REQUIRE_BROWSER_TEST:-}" ] && exit 1
   exit 77
 fi
 work="$(mktemp -d)"
