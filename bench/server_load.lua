@@ -11,7 +11,12 @@ end
 local paths = {}
 for line in io.lines(file) do
   if line ~= "" and line:sub(1, 1) ~= "#" then
-    paths[#paths + 1] = "/v1/" .. endpoint .. "?q=" .. encode(line)
+    if endpoint == "healthz" then
+      -- The HTTP layer alone: no component, no query.
+      paths[#paths + 1] = "/healthz"
+    else
+      paths[#paths + 1] = "/v1/" .. endpoint .. "?q=" .. encode(line)
+    end
   end
 end
 

@@ -4,7 +4,9 @@
 # machine, for a bounded time, with bench/server_queries.txt (most queries
 # spelt right, about one in five with a typo). Loopback only; stops by itself.
 #
-#   bash bench/server_load.sh [--duration SECONDS] [--connections N] [--endpoint correct|alternatives|safe]
+#   bash bench/server_load.sh [--duration SECONDS] [--connections N] [--endpoint correct|alternatives|safe|healthz]
+#
+# --endpoint healthz measures the HTTP layer alone, for comparison.
 #
 # Prints requests per second and latency percentiles (wrk's own report too).
 set -euo pipefail

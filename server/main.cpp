@@ -112,7 +112,8 @@ int run(int argc, char** argv) {
       service.stop();
     });
     service.serve();
-    // serve() also returns when listening fails; wake the watcher so it ends.
+    // serve() also returns when listening fails; wake the watcher so it ends
+    // (a watcher that already took a signal has ended, and this one stays pending).
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
     std::fprintf(stderr, "querymend-server: stopped\n");

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -255,6 +256,8 @@ struct Service::Impl {
   httplib::Server http;
   Metrics metrics;
   std::atomic<bool> ready{false};
+  std::atomic<bool> serving{false};
+  std::atomic<bool> stopRequested{false};
   std::size_t bodyCap = 0;
   std::mutex logMutex;
 
@@ -461,7 +464,13 @@ struct Service::Impl {
 
   json readiness() {
     if (!ready) fail(503, kInvalidArgument, "Loading the dictionaries.");
-    auto c = component(std::nullopt);
+    std::unique_ptr<Querymend> c;
+    try {
+      c = component(std::nullopt);
+    } catch (const Error& e) {
+      // Not ready (a folder gone, a dictionary damaged): the balancer should look elsewhere.
+      throw Failure{503, e};
+    }
     std::vector<std::u16string> selected(c->engine().arrDictionaryList.begin(), c->engine().arrDictionaryList.end());
     countDictionaries(*c);
     return {{"ready", true}, {"dictionaries", strings(selected)}};
@@ -755,9 +764,24 @@ int Service::bind() {
   return impl_->options.port;
 }
 
-void Service::serve() { impl_->http.listen_after_bind(); }
+void Service::serve() {
+  impl_->serving = true;
+  if (!impl_->stopRequested) impl_->http.listen_after_bind();
+  impl_->serving = false;
+}
 
-void Service::stop() { impl_->http.stop(); }
+// The server can only be stopped once it runs: a stop that comes while
+// serve() is starting waits for it, so a signal at start-up is never lost.
+void Service::stop() {
+  impl_->stopRequested = true;
+  while (impl_->serving) {
+    if (impl_->http.is_running()) {
+      impl_->http.stop();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 std::string readAdminToken(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
