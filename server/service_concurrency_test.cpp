@@ -12,6 +12,12 @@
 
 #include "server/service.h"
 
+// Debian's cpp-httplib is a prebuilt library, not compiled with
+// ThreadSanitizer: the sanitizer sees the memcpy and memcmp it calls but not
+// the locks and atomics that order them (in its std::regex and locale use),
+// and reports races that are not there. Our own code stays fully checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+
 namespace qm::server {
 namespace {
 
