@@ -111,11 +111,15 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "querymend-server: signal %d, finishing the requests in flight\n", received);
       service.stop();
     });
-    service.serve();
+    const bool stopped = service.serve();
     // serve() also returns when listening fails; wake the watcher so it ends
     // (a watcher that already took a signal has ended, and this one stays pending).
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
+    if (!stopped) {
+      std::fprintf(stderr, "querymend-server: stopped listening on its own\n");
+      return 1;
+    }
     std::fprintf(stderr, "querymend-server: stopped\n");
     return 0;
   } catch (const qm::Error& e) {

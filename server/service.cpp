@@ -1,6 +1,7 @@
 #include "server/service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -726,6 +727,13 @@ struct Service::Impl {
     http.set_keep_alive_max_count(options.keepAliveRequests);
     http.set_payload_max_length(options.adminToken ? std::max(bodyCap, options.maxCustomBytes) : bodyCap);
     http.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: with SO_REUSEPORT (the library's default) a second
+    // server started on a busy port would quietly share its traffic with
+    // the first instead of failing.
+    http.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       // Bodies are read by the routes below; everything else is answered here.
       if (hasMeasuredBody(req)) return httplib::Server::HandlerResponse::Unhandled;
@@ -764,10 +772,11 @@ int Service::bind() {
   return impl_->options.port;
 }
 
-void Service::serve() {
+bool Service::serve() {
   impl_->serving = true;
   if (!impl_->stopRequested) impl_->http.listen_after_bind();
   impl_->serving = false;
+  return impl_->stopRequested;
 }
 
 // The server can only be stopped once it runs: a stop that comes while

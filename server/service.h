@@ -69,8 +69,9 @@ class Service {
   // Binds the listening socket and returns the port; throws
   // std::runtime_error when the address cannot be bound.
   int bind();
-  // Answers requests until stop(). Returns once the requests in flight are answered.
-  void serve();
+  // Answers requests until stop(). Returns once the requests in flight are
+  // answered: true after stop(), false when listening failed.
+  bool serve();
   void stop();
 
  private:

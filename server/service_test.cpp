@@ -354,6 +354,14 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   EXPECT_FALSE(none->has_header("Access-Control-Allow-Origin"));
 }
 
+TEST(ServiceStartTest, APortInUseIsAnError) {
+  Running first(fixtureOptions());
+  ServiceOptions same = fixtureOptions();
+  same.port = first.port();
+  Service second(same);
+  EXPECT_THROW(second.bind(), std::runtime_error);
+}
+
 TEST(ServiceStartTest, RefusesAConfigurationTheComponentRefuses) {
   ServiceOptions latin = fixtureOptions();
   latin.languages = "latin";
