@@ -49,6 +49,7 @@ struct Settings {
   std::optional<std::string> languages;
   std::vector<std::string> customs;
   std::optional<std::string> banned;
+  std::string mode = "classic";
   bool json = false;
   bool jsonInput = false;
   std::optional<double> max;
@@ -188,6 +189,7 @@ class Session {
       component_.emplace();
     }
     auto& engine = component_->engine();
+    component_->setMode(Variant(text::fromUtf8(settings_.mode)));
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
       requireCustomFile(engine, file);
@@ -222,7 +224,7 @@ class Session {
       case Command::Check:
         return Answer::ofBoolean(component_->engine().SpellCheck(query));
       case Command::Suggest:
-        return Answer::ofList(component_->engine().Suggestions(query));
+        return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
       case Command::Key:
         return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
       case Command::Score: {
@@ -398,6 +400,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   app.add_option("--banned", settings.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_option("--mode", settings.mode, "Correction mode: classic (default) or best")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"classic", "best"}));
   app.add_flag("--json", settings.json, "Machine output: one JSON value per answered input");
   app.add_flag("--json-input", settings.jsonInput, "Standard input: every line is one JSON string");
 

@@ -4,6 +4,7 @@
 
 #include "component/query_driver.h"
 #include "document/orthex_document.h"
+#include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -106,9 +107,31 @@ Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& in
   return Variant(Array(r.array()));
 }
 
+Variant Querymend::getMode() const { return Variant(binBestMode ? u"best" : u"classic"); }
+
+Variant Querymend::setMode(const Variant& strMode) {
+  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
+  if (mode == u"classic") {
+    binBestMode = false;
+  } else if (mode == u"best") {
+    binBestMode = true;
+  } else {
+    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
+  }
+  return {};
+}
+
+Variant Querymend::getWordSuggestions(const Variant& strWord) {
+  const std::u16string word = strWord.toText();
+  if (binBestMode) return Variant::fromStrings(best::BestCorrector(*objChecker).suggest(word));
+  return Variant::fromStrings(objChecker->Suggestions(word));
+}
+
 Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
   objChecker->ignoreCaseMistakes(true);
-  objChecker->ignoreAllCaps(true);
+  // The best mode checks words in capitals too ("TEH"), and keeps those it
+  // cannot correct convincingly, as it keeps every other word.
+  objChecker->ignoreAllCaps(!binBestMode);
   objChecker->IgnoreNumeric(true);
   objChecker->IgnoreEmailAddresses(true);
   objChecker->IgnoreWebAddresses(true);
@@ -118,9 +141,21 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   objDocument->Text(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
 
-  const query::Alternatives table = query::collectAlternatives(
-      tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
-      [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  query::Alternatives table;
+  if (binBestMode) {
+    const best::BestCorrector corrector(*objChecker);
+    table = query::collectAlternatives(
+        tokens,
+        [this](std::u16string_view token) {
+          // A word with letters no dictionary file can hold is no misspelling of a dictionary word.
+          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
+        },
+        [&corrector](std::u16string_view token) { return corrector.suggest(token); }, true);
+  } else {
+    table = query::collectAlternatives(
+        tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
+        [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  }
 
   if (text::toUpper(mode) == u"TOP") {
     const auto combos = rankCombinations(table, intMaxResults);

@@ -1,0 +1,68 @@
+// BestCorrector: the suggestions of the best mode for one engine's selection.
+//
+// A misspelt word's candidates are the words of the selected dictionaries
+// within two edits of it and the words that sound like it (both from each
+// dictionary's CandidateIndex), and the ways to cut it into two words. Each
+// is ranked by a noisy-channel score: how far the typo is from the word under
+// the error model (error_model.h), plus how rare the word is (its place in
+// the dictionary's ranked list). A candidate farther from the typo than its
+// length allows is not convincing and not offered: a word with no convincing
+// candidate is better left as typed than replaced by an unrelated one.
+//
+// A corrector reads the engine's selection and banned words when it is made;
+// make a new one after changing them. It is used by one thread, like its engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::engine {
+class OrthexChecker;
+}
+
+namespace qm::best {
+
+class CandidateIndex;
+
+struct Candidate {
+  std::u16string word;  // as stored in the dictionary; two words for a cut
+  double cost = 0;      // the error model's cost of the typo given this word
+  double score = 0;     // lower is better
+};
+
+class BestCorrector {
+ public:
+  explicit BestCorrector(const engine::OrthexChecker& engine);
+  ~BestCorrector();
+
+  // The convincing candidates for `word`, best first, at most `max`.
+  std::vector<Candidate> candidates(std::u16string_view word, std::size_t max) const;
+  // The same as words in the case the word was typed in ("Teh" -> "The",
+  // "TEH" -> "THE"); empty when there is none, or when the word holds a
+  // character that no dictionary file can hold.
+  std::vector<std::u16string> suggest(std::u16string_view word, std::size_t max = kSuggestions) const;
+
+  static constexpr std::size_t kSuggestions = 8;
+
+  // Whether every character of `word` can be stored in a dictionary file.
+  static bool storable(std::u16string_view word);
+  // `candidate` in the case `typed` was written in.
+  static std::u16string inTypedCase(std::u16string_view candidate, std::u16string_view typed);
+
+ private:
+  struct Source {
+    std::shared_ptr<const CandidateIndex> index;
+  };
+  double prior(const CandidateIndex& index, std::uint32_t id) const;
+  bool banned(std::u16string_view lowerWord) const;
+  // The best-ranked word `lowerWord` names in any dictionary, with its prior.
+  bool known(std::u16string_view lowerWord, std::u16string* stored, double* wordPrior) const;
+
+  std::vector<Source> sources_;
+  std::vector<std::u16string> banned_;
+};
+
+}  // namespace qm::best

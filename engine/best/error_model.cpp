@@ -1,0 +1,134 @@
+#include "engine/best/error_model.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qm::best {
+
+namespace {
+
+// Weights tuned on the development pairs of misspellings (see
+// tools/quality.cpp); the ordering of the cheap edits matters more than the
+// exact values.
+constexpr double kSubstitute = 1.0;
+constexpr double kVowel = 0.65;
+constexpr double kNeighbourKey = 0.8;
+constexpr double kSoundAlike = 0.7;
+constexpr double kInsert = 0.95;
+constexpr double kDelete = 0.9;
+constexpr double kDoubled = 0.35;     // a letter typed twice, or a double typed once
+constexpr double kVowelDrop = 0.75;   // a vowel left out
+constexpr double kTranspose = 0.6;
+constexpr double kFirstLetter = 1.6;  // factor for edits of the first letter
+
+bool isVowel(char16_t c) { return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u' || c == u'y'; }
+
+// Rows of a QWERTY keyboard; two keys are neighbours when they are next to
+// each other in a row or touch across rows.
+constexpr std::array<std::u16string_view, 3> kRows = {u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"};
+
+bool neighbourKeys(char16_t a, char16_t b) {
+  int ra = -1, ca = -1, rb = -1, cb = -1;
+  for (int r = 0; r < 3; ++r) {
+    const auto pa = kRows[static_cast<std::size_t>(r)].find(a);
+    if (pa != std::u16string_view::npos) ra = r, ca = static_cast<int>(pa);
+    const auto pb = kRows[static_cast<std::size_t>(r)].find(b);
+    if (pb != std::u16string_view::npos) rb = r, cb = static_cast<int>(pb);
+  }
+  if (ra < 0 || rb < 0) return false;
+  if (ra == rb) return ca - cb == 1 || cb - ca == 1;
+  if (ra - rb != 1 && rb - ra != 1) return false;
+  // A lower row is shifted right by about half a key.
+  const int upperCol = ra < rb ? ca : cb;
+  const int lowerCol = ra < rb ? cb : ca;
+  return lowerCol == upperCol || lowerCol + 1 == upperCol;
+}
+
+constexpr std::array<std::u16string_view, 9> kSoundPairs = {u"ck", u"cs", u"sz", u"gj", u"iy", u"fv", u"mn", u"dt", u"bp"};
+
+bool soundAlike(char16_t a, char16_t b) {
+  for (auto p : kSoundPairs) {
+    if ((p[0] == a && p[1] == b) || (p[0] == b && p[1] == a)) return true;
+  }
+  return false;
+}
+
+// Apostrophes and hyphens are left out or put in far more often than letters.
+bool isMark(char16_t c) { return c == u'\'' || c == u'-'; }
+constexpr double kMark = 0.3;
+
+double substitution(char16_t typed, char16_t intended) {
+  if (typed == intended) return 0;
+  if (isVowel(typed) && isVowel(intended)) return kVowel;
+  if (soundAlike(typed, intended)) return kSoundAlike;
+  if (neighbourKeys(typed, intended)) return kNeighbourKey;
+  return kSubstitute;
+}
+
+// Spellings of one sound that differ in length: typed text, intended text, cost.
+struct Spelling {
+  std::u16string_view typed;
+  std::u16string_view intended;
+  double cost;
+};
+constexpr std::array<Spelling, 16> kSpellings = {{
+    {u"f", u"ph", 0.6},   {u"ph", u"f", 0.7},   {u"k", u"ck", 0.4},   {u"ck", u"k", 0.6},
+    {u"k", u"ch", 0.7},   {u"sh", u"ti", 0.7},  {u"shun", u"tion", 0.8}, {u"s", u"sc", 0.6},
+    {u"sc", u"s", 0.7},   {u"j", u"dg", 0.7},   {u"f", u"gh", 0.8},   {u"cs", u"x", 0.8},
+    {u"ks", u"x", 0.7},   {u"x", u"cks", 0.8},  {u"w", u"wh", 0.6},   {u"er", u"re", 0.6},
+}};
+
+bool endsWithAt(std::u16string_view s, std::size_t end, std::u16string_view part) {
+  return part.size() <= end && s.substr(end - part.size(), part.size()) == part;
+}
+
+}  // namespace
+
+double typoCost(std::u16string_view typed, std::u16string_view intended) {
+  if (typed == intended) return 0;
+  const std::size_t n = typed.size(), m = intended.size();
+  if (n > kMaxLength || m > kMaxLength) return kTooFar;
+
+  std::array<std::array<double, kMaxLength + 1>, kMaxLength + 1> d{};
+  const auto at = [](std::size_t i, std::size_t j) { return (i <= 1 && j <= 1) ? kFirstLetter : 1.0; };
+  d[0][0] = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const char16_t c = typed[i - 1];
+    d[i][0] = d[i - 1][0] + ((i >= 2 && typed[i - 2] == c) ? kDoubled : kInsert * at(i, 1));
+  }
+  for (std::size_t j = 1; j <= m; ++j) {
+    const char16_t c = intended[j - 1];
+    double w = (j >= 2 && intended[j - 2] == c) ? kDoubled : (isVowel(c) ? kVowelDrop : kDelete * at(1, j));
+    if (isMark(c)) w = kMark;
+    d[0][j] = d[0][j - 1] + w;
+  }
+  for (std::size_t i = 1; i <= n; ++i) {
+    const char16_t a = typed[i - 1];
+    for (std::size_t j = 1; j <= m; ++j) {
+      const char16_t b = intended[j - 1];
+      const double f = at(i, j);
+      double best = d[i - 1][j - 1] + substitution(a, b) * f;
+      // An extra letter typed: cheap when it repeats its neighbour.
+      const bool repeat = (i >= 2 && typed[i - 2] == a) || (a == b);
+      best = std::min(best, d[i - 1][j] + (isMark(a) ? kMark : repeat ? kDoubled : kInsert * f));
+      // A letter left out: cheap when it was one of a double, or a vowel.
+      const bool wasDouble = (j >= 2 && intended[j - 2] == b) || (a == b);
+      best = std::min(best, d[i][j - 1] + (isMark(b)   ? kMark
+                                           : wasDouble ? kDoubled
+                                           : isVowel(b) ? kVowelDrop
+                                                        : kDelete * f));
+      if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b) {
+        best = std::min(best, d[i - 2][j - 2] + kTranspose);
+      }
+      for (const auto& s : kSpellings) {
+        if (endsWithAt(typed, i, s.typed) && endsWithAt(intended, j, s.intended)) {
+          best = std::min(best, d[i - s.typed.size()][j - s.intended.size()] + s.cost);
+        }
+      }
+      d[i][j] = best;
+    }
+  }
+  return d[n][m];
+}
+
+}  // namespace qm::best
