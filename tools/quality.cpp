@@ -1,7 +1,7 @@
 // querymend-quality: how well a correction mode does on a set of real
 // misspellings and typed queries.
 //
-//   querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N]
+//   querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]
 //
 // DIR holds dev-pairs.tsv (misspelling, correction, ...) and dev-queries.tsv
 // (kind, query as typed, expected query); the default is ../shared/quality/
@@ -10,6 +10,8 @@
 // exact (the corrected typo query equals the expected one) and clean kept
 // (a correct query comes back unchanged); comparisons ignore letter case. With
 // --misses N it also lists up to N misspellings whose first suggestion is wrong.
+// --tune searches the best mode's weights (one at a time, a few steps each)
+// for the most first suggestions right on the pairs, and prints them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "component/querymend.h"
+#include "engine/best/best_corrector.h"
 #include "platform/text.h"
 
 namespace {
@@ -104,6 +107,68 @@ void run(const std::string& mode, const std::string& data, const std::string& di
               percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, median / 1000.0);
 }
 
+// Top-1 (and, to break ties, top-3) of the best mode under `weights`.
+double pairScore(const qm::Querymend& component, const std::vector<std::vector<std::string>>& pairs,
+                 const qm::best::RankWeights& weights, long* top1Out) {
+  const qm::best::BestCorrector corrector(const_cast<qm::Querymend&>(component).engine(), weights);
+  long top1 = 0, top3 = 0;
+  for (const auto& row : pairs) {
+    if (row.size() < 2) continue;
+    const auto candidates = corrector.candidates(qm::text::fromUtf8(row[0]), 3);
+    const std::u16string want = lower(row[1]);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (qm::text::toLower(candidates[i].word) != want) continue;
+      top1 += i == 0;
+      ++top3;
+      break;
+    }
+  }
+  if (top1Out) *top1Out = top1;
+  return static_cast<double>(top1) + 0.3 * static_cast<double>(top3);
+}
+
+void tune(const std::string& data, const std::string& dictionaries) {
+  qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
+  const auto pairs = readTable(data + "dev-pairs.tsv");
+  qm::best::RankWeights w;
+  struct Knob {
+    const char* name;
+    double* value;
+  };
+  const std::vector<Knob> knobs = {
+      {"substitute", &w.edits.substitute}, {"vowel", &w.edits.vowel},
+      {"neighbourKey", &w.edits.neighbourKey}, {"soundAlike", &w.edits.soundAlike},
+      {"insert", &w.edits.insert}, {"remove", &w.edits.remove},
+      {"doubled", &w.edits.doubled}, {"vowelDrop", &w.edits.vowelDrop},
+      {"transpose", &w.edits.transpose}, {"mark", &w.edits.mark},
+      {"firstLetter", &w.edits.firstLetter}, {"spelling", &w.edits.spelling},
+      {"costWeight", &w.costWeight}, {"rankOffset", &w.rankOffset},
+      {"unrankedRank", &w.unrankedRank}, {"cut", &w.cut},
+      {"soundAlikeBonus", &w.soundAlikeBonus}, {"properNoun", &w.properNoun},
+      {"maxCostPerLetter", &w.maxCostPerLetter},
+  };
+  long top1 = 0;
+  double best = pairScore(component, pairs, w, &top1);
+  std::printf("start: top-1 %ld of %zu\n", top1, pairs.size());
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& knob : knobs) {
+      for (double factor : {0.7, 0.85, 1.15, 1.4}) {
+        const double old = *knob.value;
+        *knob.value = old * factor;
+        const double score = pairScore(component, pairs, w, &top1);
+        if (score > best) {
+          best = score;
+          std::printf("  %s = %g: top-1 %ld\n", knob.name, *knob.value, top1);
+          std::fflush(stdout);
+        } else {
+          *knob.value = old;
+        }
+      }
+    }
+  }
+  for (const auto& knob : knobs) std::printf("%s = %g\n", knob.name, *knob.value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +176,7 @@ int main(int argc, char** argv) {
   std::string data = QM_SOURCE_DIR "../shared/quality/";
   std::string dictionaries = QM_SOURCE_DIR "Dictionaries/";
   long misses = 0;
+  bool tuning = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -120,16 +186,22 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (arg == "--dictionaries" && hasValue) {
       dictionaries = argv[++i];
+    } else if (arg == "--tune") {
+      tuning = true;
     } else if (arg == "--misses" && hasValue) {
       misses = std::atol(argv[++i]);
     } else {
-      std::cerr << "usage: querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N]\n";
+      std::cerr << "usage: querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]\n";
       return 2;
     }
   }
   if (!data.empty() && data.back() != '/') data += '/';
   if (!dictionaries.empty() && dictionaries.back() != '/') dictionaries += '/';
   try {
+    if (tuning) {
+      tune(data, dictionaries);
+      return 0;
+    }
     if (mode == "both" || mode == "classic") run("classic", data, dictionaries, misses);
     if (mode == "both" || mode == "best") run("best", data, dictionaries, misses);
   } catch (const qm::Error& e) {

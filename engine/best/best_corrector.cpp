@@ -13,29 +13,19 @@ namespace qm::best {
 
 namespace {
 
-// Weights of the score, tuned on the development pairs (tools/quality.cpp).
-// The score is kCostWeight * cost + ln(rank + kRankOffset), so one unit of
-// edit cost is worth a factor of e^kCostWeight in frequency.
-constexpr double kCostWeight = 4.0;
-constexpr double kRankOffset = 30.0;
-// Words the ranked list lacks count as this rank; a dictionary without
-// ranks (a site's own words) counts all its words as this one.
-constexpr double kUnrankedRank = 120000.0;
-constexpr double kUnrankedCustomRank = 3000.0;
-// A cut into two words costs as much as an edit.
-constexpr double kCutCost = 1.0;
-// A sound-alike of the typo has its cost lowered by this much.
-constexpr double kSoundAlikeBonus = 0.4;
-
 // The most a convincing candidate may cost, by the typo's length.
-double maxCost(std::size_t length) {
+double maxCost(std::size_t length, double perLetter) {
   if (length <= 2) return 0.7;
-  return std::min(3.0, 0.4 * static_cast<double>(length));
+  return std::min(3.0, perLetter * static_cast<double>(length));
+}
+
+bool hasCapital(std::u16string_view word) {
+  return std::any_of(word.begin(), word.end(), [](char16_t c) { return text::toLower(c) != c; });
 }
 
 }  // namespace
 
-BestCorrector::BestCorrector(const engine::OrthexChecker& engine) {
+BestCorrector::BestCorrector(const engine::OrthexChecker& engine, const RankWeights& weights) : weights_(weights) {
   for (const auto& id : engine.arrDictionaryList) {
     if (auto index = CandidateIndex::forDictionary(id)) sources_.push_back({std::move(index)});
   }
@@ -65,8 +55,8 @@ std::u16string BestCorrector::inTypedCase(std::u16string_view candidate, std::u1
 
 double BestCorrector::prior(const CandidateIndex& index, std::uint32_t id) const {
   const std::uint32_t r = index.rank(id);
-  if (r != 0) return std::log(static_cast<double>(r) + kRankOffset);
-  return std::log(index.hasRanks() ? kUnrankedRank : kUnrankedCustomRank);
+  if (r != 0) return std::log(static_cast<double>(r) + weights_.rankOffset);
+  return std::log(index.hasRanks() ? weights_.unrankedRank : weights_.customRank);
 }
 
 bool BestCorrector::banned(std::u16string_view lowerWord) const {
@@ -92,7 +82,8 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
   std::vector<Candidate> out;
   if (word.empty() || word.size() > kMaxLength || !storable(word) || sources_.empty()) return out;
   const std::u16string typo = text::toLower(word);
-  const double limit = maxCost(typo.size());
+  const double limit = maxCost(typo.size(), weights_.maxCostPerLetter);
+  const bool typedSmall = !hasCapital(word);
   const int typoDeletes = typo.size() <= 3 ? 1 : 2;
   const std::u16string key = engine::OrthexChecker::PhoneticKey(word);
 
@@ -113,22 +104,26 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       if (lw == typo) continue;
       const std::size_t gap = lw.size() > typo.size() ? lw.size() - typo.size() : typo.size() - lw.size();
       if (gap > 4) continue;
-      double cost = typoCost(typo, lw);
-      if (std::binary_search(sounds.begin(), sounds.end(), id)) cost = std::max(0.0, cost - kSoundAlikeBonus);
+      double cost = typoCost(typo, lw, weights_.edits);
+      if (std::binary_search(sounds.begin(), sounds.end(), id)) {
+        cost = std::max(0.0, cost - weights_.soundAlikeBonus);
+      }
       if (cost > limit || banned(lw)) continue;
-      const double score = kCostWeight * cost + prior(index, id);
+      const std::u16string_view stored = index.word(id);
+      double score = weights_.costWeight * cost + prior(index, id);
+      if (typedSmall && hasCapital(stored)) score += weights_.properNoun;
       auto same = std::find_if(out.begin(), out.end(), [&](const Candidate& c) { return text::toLower(c.word) == lw; });
       if (same == out.end()) {
-        out.push_back({std::u16string(index.word(id)), cost, score});
+        out.push_back({std::u16string(stored), cost, score});
       } else if (score < same->score) {
-        *same = {std::u16string(index.word(id)), cost, score};
+        *same = {std::u16string(stored), cost, score};
       }
     }
   }
 
   // Words run together: every cut into two known words, each of two letters
   // or more ("a" and "i" excepted, as single letters are otherwise noise).
-  if (typo.size() >= 4 && kCutCost <= limit) {
+  if (typo.size() >= 4 && weights_.cut <= limit) {
     for (std::size_t i = 1; i + 1 < typo.size(); ++i) {
       const std::u16string_view left = std::u16string_view(typo).substr(0, i);
       const std::u16string_view right = std::u16string_view(typo).substr(i);
@@ -137,7 +132,7 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       std::u16string l, r;
       double pl = 0, pr = 0;
       if (!known(left, &l, &pl) || !known(right, &r, &pr)) continue;
-      out.push_back({l + u" " + r, kCutCost, kCostWeight * kCutCost + pl + pr});
+      out.push_back({l + u" " + r, weights_.cut, weights_.costWeight * weights_.cut + pl + pr});
     }
   }
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/best/error_model.h"
+
 namespace qm::engine {
 class OrthexChecker;
 }
@@ -33,9 +35,26 @@ struct Candidate {
   double score = 0;     // lower is better
 };
 
+// The weights of the score; the defaults were tuned on the development data
+// (tools/quality.cpp --tune). A candidate scores
+// costWeight * cost + ln(rank + rankOffset) (+ properNoun for a capitalised
+// word offered for a typo in small letters), lower being better, so one unit
+// of edit cost is worth a factor of e^costWeight in frequency.
+struct RankWeights {
+  EditWeights edits;
+  double costWeight = 4.0;
+  double rankOffset = 30.0;
+  double unrankedRank = 120000.0;  // the rank of words the ranked list lacks
+  double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
+  double cut = 1.0;                // the cost of cutting run-together words apart
+  double soundAlikeBonus = 0.4;    // less cost for a word that sounds like the typo
+  double properNoun = 1.5;
+  double maxCostPerLetter = 0.4;   // a convincing candidate costs at most this per letter, and at most 3
+};
+
 class BestCorrector {
  public:
-  explicit BestCorrector(const engine::OrthexChecker& engine);
+  explicit BestCorrector(const engine::OrthexChecker& engine, const RankWeights& weights = {});
   ~BestCorrector();
 
   // The convincing candidates for `word`, best first, at most `max`.
@@ -61,6 +80,7 @@ class BestCorrector {
   // The best-ranked word `lowerWord` names in any dictionary, with its prior.
   bool known(std::u16string_view lowerWord, std::u16string* stored, double* wordPrior) const;
 
+  RankWeights weights_;
   std::vector<Source> sources_;
   std::vector<std::u16string> banned_;
 };

@@ -140,7 +140,7 @@ std::u16string_view CandidateIndex::lower(std::uint32_t id) const {
 }
 
 void CandidateIndex::nearWords(std::u16string_view lowerTypo, int typoDeletes, std::vector<std::uint32_t>& out) const {
-  if (entries_.empty()) return;
+  if (entries_.empty() || lowerTypo.empty()) return;
   thread_local std::vector<std::uint64_t> forms;
   deletionHashes(lowerTypo, typoDeletes, forms);
   const std::uint32_t idMask = (std::uint32_t{1} << idBits_) - 1;

@@ -7,20 +7,6 @@ namespace qm::best {
 
 namespace {
 
-// Weights tuned on the development pairs of misspellings (see
-// tools/quality.cpp); the ordering of the cheap edits matters more than the
-// exact values.
-constexpr double kSubstitute = 1.0;
-constexpr double kVowel = 0.65;
-constexpr double kNeighbourKey = 0.8;
-constexpr double kSoundAlike = 0.7;
-constexpr double kInsert = 0.95;
-constexpr double kDelete = 0.9;
-constexpr double kDoubled = 0.35;     // a letter typed twice, or a double typed once
-constexpr double kVowelDrop = 0.75;   // a vowel left out
-constexpr double kTranspose = 0.6;
-constexpr double kFirstLetter = 1.6;  // factor for edits of the first letter
-
 bool isVowel(char16_t c) { return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u' || c == u'y'; }
 
 // Rows of a QWERTY keyboard; two keys are neighbours when they are next to
@@ -53,16 +39,14 @@ bool soundAlike(char16_t a, char16_t b) {
   return false;
 }
 
-// Apostrophes and hyphens are left out or put in far more often than letters.
 bool isMark(char16_t c) { return c == u'\'' || c == u'-'; }
-constexpr double kMark = 0.3;
 
-double substitution(char16_t typed, char16_t intended) {
+double substitution(char16_t typed, char16_t intended, const EditWeights& w) {
   if (typed == intended) return 0;
-  if (isVowel(typed) && isVowel(intended)) return kVowel;
-  if (soundAlike(typed, intended)) return kSoundAlike;
-  if (neighbourKeys(typed, intended)) return kNeighbourKey;
-  return kSubstitute;
+  if (isVowel(typed) && isVowel(intended)) return w.vowel;
+  if (soundAlike(typed, intended)) return w.soundAlike;
+  if (neighbourKeys(typed, intended)) return w.neighbourKey;
+  return w.substitute;
 }
 
 // Spellings of one sound that differ in length: typed text, intended text, cost.
@@ -84,45 +68,45 @@ bool endsWithAt(std::u16string_view s, std::size_t end, std::u16string_view part
 
 }  // namespace
 
-double typoCost(std::u16string_view typed, std::u16string_view intended) {
+double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& w) {
   if (typed == intended) return 0;
   const std::size_t n = typed.size(), m = intended.size();
   if (n > kMaxLength || m > kMaxLength) return kTooFar;
 
   std::array<std::array<double, kMaxLength + 1>, kMaxLength + 1> d{};
-  const auto at = [](std::size_t i, std::size_t j) { return (i <= 1 && j <= 1) ? kFirstLetter : 1.0; };
+  const auto at = [&w](std::size_t i, std::size_t j) { return (i <= 1 && j <= 1) ? w.firstLetter : 1.0; };
   d[0][0] = 0;
   for (std::size_t i = 1; i <= n; ++i) {
     const char16_t c = typed[i - 1];
-    d[i][0] = d[i - 1][0] + ((i >= 2 && typed[i - 2] == c) ? kDoubled : kInsert * at(i, 1));
+    d[i][0] = d[i - 1][0] + ((i >= 2 && typed[i - 2] == c) ? w.doubled : w.insert * at(i, 1));
   }
   for (std::size_t j = 1; j <= m; ++j) {
     const char16_t c = intended[j - 1];
-    double w = (j >= 2 && intended[j - 2] == c) ? kDoubled : (isVowel(c) ? kVowelDrop : kDelete * at(1, j));
-    if (isMark(c)) w = kMark;
-    d[0][j] = d[0][j - 1] + w;
+    double cost = (j >= 2 && intended[j - 2] == c) ? w.doubled : (isVowel(c) ? w.vowelDrop : w.remove * at(1, j));
+    if (isMark(c)) cost = w.mark;
+    d[0][j] = d[0][j - 1] + cost;
   }
   for (std::size_t i = 1; i <= n; ++i) {
     const char16_t a = typed[i - 1];
     for (std::size_t j = 1; j <= m; ++j) {
       const char16_t b = intended[j - 1];
       const double f = at(i, j);
-      double best = d[i - 1][j - 1] + substitution(a, b) * f;
+      double best = d[i - 1][j - 1] + substitution(a, b, w) * f;
       // An extra letter typed: cheap when it repeats its neighbour.
       const bool repeat = (i >= 2 && typed[i - 2] == a) || (a == b);
-      best = std::min(best, d[i - 1][j] + (isMark(a) ? kMark : repeat ? kDoubled : kInsert * f));
+      best = std::min(best, d[i - 1][j] + (isMark(a) ? w.mark : repeat ? w.doubled : w.insert * f));
       // A letter left out: cheap when it was one of a double, or a vowel.
       const bool wasDouble = (j >= 2 && intended[j - 2] == b) || (a == b);
-      best = std::min(best, d[i][j - 1] + (isMark(b)   ? kMark
-                                           : wasDouble ? kDoubled
-                                           : isVowel(b) ? kVowelDrop
-                                                        : kDelete * f));
+      best = std::min(best, d[i][j - 1] + (isMark(b)   ? w.mark
+                                           : wasDouble ? w.doubled
+                                           : isVowel(b) ? w.vowelDrop
+                                                        : w.remove * f));
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b) {
-        best = std::min(best, d[i - 2][j - 2] + kTranspose);
+        best = std::min(best, d[i - 2][j - 2] + w.transpose);
       }
       for (const auto& s : kSpellings) {
         if (endsWithAt(typed, i, s.typed) && endsWithAt(intended, j, s.intended)) {
-          best = std::min(best, d[i - s.typed.size()][j - s.intended.size()] + s.cost);
+          best = std::min(best, d[i - s.typed.size()][j - s.intended.size()] + s.cost * w.spelling);
         }
       }
       d[i][j] = best;

@@ -1,0 +1,89 @@
+// The best correction mode through the public class, on a small dictionary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "component/querymend.h"
+#include "platform/text.h"
+
+namespace qm {
+namespace {
+
+// english.dic: the quick brown fox jumps jump jumped over oven ever cover lazy
+// dog cat sat on mat hotels hotel in city cheap black kubernetes darn a i to
+// be and of (most of them ranked); banned.txt bans darn.
+const std::u16string kFolder = text::fromUtf8(QM_TEST_DATA_DIR "best/Dictionaries/");
+
+std::string correct(Querymend& q, const std::string& query) {
+  return q.getSuggestionString(Variant(text::fromUtf8(query))).toUtf8();
+}
+
+class BestModeTest : public ::testing::Test {
+ protected:
+  BestModeTest() : q(Variant(kFolder)) { q.setMode(Variant(u"best")); }
+  Querymend q;
+};
+
+TEST_F(BestModeTest, CorrectsQueriesKeepingWhatItCannotCorrect) {
+  const struct {
+    const char* query;
+    const char* corrected;  // "" when nothing changes
+  } cases[] = {
+      {"Teh qiuck borwn fox jumsp ovr kubectl", "The quick brown fox jumps over kubectl"},
+      {"TEH cat", "THE cat"},                   // words in capitals are checked, and stay in capitals
+      {"kubectl pods", ""},                     // no convincing candidate: kept, not dropped
+      {"teh xqzv", "the xqzv"},
+      {"Łódź hotels", ""},                     // no dictionary file can hold "Łódź"
+      {"Łódź hotles", "Łódź hotels"},
+      {"the quick brown fox", ""},              // correct words are never changed
+      {"cheap hotels in thecity", "cheap hotels in the city"},  // run-together words are cut
+      {"darnn cat", ""},                        // a banned word is never proposed
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
+}
+
+TEST_F(BestModeTest, AlternativesAndSingleWordSuggestionsComeFromTheMode) {
+  const Variant alternatives = q.getSuggestionArray(Variant(u"teh cat"), Variant(2));
+  ASSERT_EQ(alternatives.toStrings().size(), 2u);
+  EXPECT_EQ(alternatives.toStrings()[0], u"the cat");
+  EXPECT_TRUE(q.getSuggestionArray(Variant(u"kubectl cat")).toStrings().empty());
+  EXPECT_EQ(q.getWordSuggestions(Variant(u"Qiuck")).toStrings().at(0), u"Quick");
+  EXPECT_TRUE(q.getWordSuggestions(Variant(u"kubectl")).toStrings().empty());
+}
+
+TEST_F(BestModeTest, ModesSwitchPerComponentAndUnknownModesAreRefused) {
+  Querymend classic{Variant(kFolder)};
+  EXPECT_EQ(classic.getMode().toUtf8(), "classic");
+  EXPECT_EQ(q.getMode().toUtf8(), "best");
+  // The classic mode drops a word it has no suggestion for.
+  EXPECT_EQ(correct(classic, "xqzv cat"), " cat");
+  EXPECT_EQ(correct(q, "xqzv cat"), "");
+
+  q.setMode(Variant(u" Classic "));
+  EXPECT_EQ(correct(q, "xqzv cat"), " cat");
+  for (const char16_t* bad : {u"", u"fast", u"best mode"}) {
+    try {
+      q.setMode(Variant(bad));
+      ADD_FAILURE() << "accepted " << text::toUtf8(bad);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), 5);
+    }
+  }
+  EXPECT_EQ(q.getMode().toUtf8(), "classic");
+}
+
+TEST_F(BestModeTest, ARebuiltCustomDictionaryIsIndexedAgain) {
+  q.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings({u"querymend"}));
+  EXPECT_EQ(correct(q, "querymnd cat"), "querymend cat");
+  q.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings({u"kubectl"}), Variant(true));
+  Querymend later{Variant(kFolder)};
+  later.setMode(Variant(u"best"));
+  later.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings({u"kubectl"}));
+  EXPECT_EQ(correct(later, "kubectll cat"), "kubectl cat");
+  EXPECT_EQ(correct(later, "querymnd cat"), "");
+}
+
+}  // namespace
+}  // namespace qm
