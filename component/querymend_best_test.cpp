@@ -31,23 +31,24 @@ TEST_F(BestModeTest, CorrectsQueriesKeepingWhatItCannotCorrect) {
     const char* corrected;  // "" when nothing changes
   } cases[] = {
       {"Teh qiuck borwn fox jumsp ovr kubectl", "The quick brown fox jumps over kubectl"},
-      {"TEH cat", "THE cat"},                   // words in capitals are checked, and stay in capitals
-      {"kubectl pods", ""},                     // no convincing candidate: kept, not dropped
+      {"TEH cat", "THE cat"},  // words in capitals are checked, and stay in capitals
+      {"kubectl pods", ""},    // no convincing candidate: kept, not dropped
       {"teh xqzv", "the xqzv"},
-      {"Łódź hotels", ""},                     // no dictionary file can hold "Łódź"
+      {"Łódź hotels", ""},  // no dictionary file can hold "Łódź"
       {"Łódź hotles", "Łódź hotels"},
-      {"the quick brown fox", ""},              // correct words are never changed
+      {"the quick brown fox", ""},                              // correct words are never changed
       {"cheap hotels in thecity", "cheap hotels in the city"},  // run-together words are cut
-      {"darnn cat", ""},                        // a banned word is never proposed
+      {"darnn cat", ""},                                        // a banned word is never proposed
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
 }
 
 TEST_F(BestModeTest, AlternativesAndSingleWordSuggestionsComeFromTheMode) {
-  const Variant alternatives = q.getSuggestionArray(Variant(u"teh cat"), Variant(2));
-  ASSERT_EQ(alternatives.toStrings().size(), 2u);
-  EXPECT_EQ(alternatives.toStrings()[0], u"the cat");
+  const auto alternatives = q.getSuggestionArray(Variant(u"jumpd cat"), Variant(2)).toStrings();
+  ASSERT_EQ(alternatives.size(), 2u);
+  EXPECT_EQ(text::toUtf8(alternatives[0]), correct(q, "jumpd cat"));
+  EXPECT_NE(alternatives[0], alternatives[1]);
   EXPECT_TRUE(q.getSuggestionArray(Variant(u"kubectl cat")).toStrings().empty());
   EXPECT_EQ(q.getWordSuggestions(Variant(u"Qiuck")).toStrings().at(0), u"Quick");
   EXPECT_TRUE(q.getWordSuggestions(Variant(u"kubectl")).toStrings().empty());

@@ -49,7 +49,9 @@ std::vector<std::vector<std::string>> readTable(const std::string& path) {
 
 std::u16string lower(const std::string& s) { return qm::text::toLower(qm::text::fromUtf8(s)); }
 
-double percent(long part, long whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0; }
+double percent(long part, long whole) {
+  return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0;
+}
 
 void run(const std::string& mode, const std::string& data, const std::string& dictionaries, long misses) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
@@ -74,7 +76,8 @@ void run(const std::string& mode, const std::string& data, const std::string& di
     if ((suggestions.empty() || qm::text::toLower(suggestions[0]) != want) && shown < misses) {
       ++shown;
       std::cout << "  miss: " << row[0] << " -> " << row[1] << " got";
-      for (std::size_t i = 0; i < suggestions.size() && i < 3; ++i) std::cout << " " << qm::text::toUtf8(suggestions[i]);
+      for (std::size_t i = 0; i < suggestions.size() && i < 3; ++i)
+        std::cout << " " << qm::text::toUtf8(suggestions[i]);
       std::cout << "\n";
     }
   }
@@ -102,9 +105,11 @@ void run(const std::string& mode, const std::string& data, const std::string& di
 
   std::sort(times.begin(), times.end());
   const double median = times.empty() ? 0 : times[times.size() / 2];
-  std::printf("%-8s top-1 %5.1f%%  top-3 %5.1f%%  query exact %5.1f%%  clean kept %5.1f%%  (%zu pairs, %ld typo / %ld clean queries; median %.3f ms a word)\n",
-              mode.c_str(), percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
-              percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, median / 1000.0);
+  std::printf(
+      "%-8s top-1 %5.1f%%  top-3 %5.1f%%  query exact %5.1f%%  clean kept %5.1f%%  (%zu pairs, %ld typo / %ld clean "
+      "queries; median %.3f ms a word)\n",
+      mode.c_str(), percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
+      percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, median / 1000.0);
 }
 
 // Top-1 (and, to break ties, top-3) of the best mode under `weights`.
@@ -136,15 +141,24 @@ void tune(const std::string& data, const std::string& dictionaries) {
     double* value;
   };
   const std::vector<Knob> knobs = {
-      {"substitute", &w.edits.substitute}, {"vowel", &w.edits.vowel},
-      {"neighbourKey", &w.edits.neighbourKey}, {"soundAlike", &w.edits.soundAlike},
-      {"insert", &w.edits.insert}, {"remove", &w.edits.remove},
-      {"doubled", &w.edits.doubled}, {"vowelDrop", &w.edits.vowelDrop},
-      {"transpose", &w.edits.transpose}, {"mark", &w.edits.mark},
-      {"firstLetter", &w.edits.firstLetter}, {"spelling", &w.edits.spelling},
-      {"costWeight", &w.costWeight}, {"rankOffset", &w.rankOffset},
-      {"unrankedRank", &w.unrankedRank}, {"cut", &w.cut},
-      {"soundAlikeBonus", &w.soundAlikeBonus}, {"properNoun", &w.properNoun},
+      {"substitute", &w.edits.substitute},
+      {"vowel", &w.edits.vowel},
+      {"neighbourKey", &w.edits.neighbourKey},
+      {"soundAlike", &w.edits.soundAlike},
+      {"insert", &w.edits.insert},
+      {"remove", &w.edits.remove},
+      {"doubled", &w.edits.doubled},
+      {"vowelDrop", &w.edits.vowelDrop},
+      {"transpose", &w.edits.transpose},
+      {"mark", &w.edits.mark},
+      {"firstLetter", &w.edits.firstLetter},
+      {"spelling", &w.edits.spelling},
+      {"costWeight", &w.costWeight},
+      {"rankOffset", &w.rankOffset},
+      {"unrankedRank", &w.unrankedRank},
+      {"cut", &w.cut},
+      {"soundAlikeBonus", &w.soundAlikeBonus},
+      {"properNoun", &w.properNoun},
       {"maxCostPerLetter", &w.maxCostPerLetter},
   };
   long top1 = 0;
@@ -191,7 +205,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--misses" && hasValue) {
       misses = std::atol(argv[++i]);
     } else {
-      std::cerr << "usage: querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]\n";
+      std::cerr << "usage: querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] "
+                   "[--tune]\n";
       return 2;
     }
   }

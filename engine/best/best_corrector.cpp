@@ -104,6 +104,9 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       if (lw == typo) continue;
       const std::size_t gap = lw.size() > typo.size() ? lw.size() - typo.size() : typo.size() - lw.size();
       if (gap > 4) continue;
+      // A typo that is the start of a longer word is more likely a short form
+      // of it ("config", "admin") than a misspelling.
+      if (lw.size() >= typo.size() + 2 && lw.substr(0, typo.size()) == typo) continue;
       double cost = typoCost(typo, lw, weights_.edits);
       if (std::binary_search(sounds.begin(), sounds.end(), id)) {
         cost = std::max(0.0, cost - weights_.soundAlikeBonus);
@@ -132,7 +135,9 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       std::u16string l, r;
       double pl = 0, pr = 0;
       if (!known(left, &l, &pl) || !known(right, &r, &pr)) continue;
-      out.push_back({l + u" " + r, weights_.cut, weights_.costWeight * weights_.cut + pl + pr});
+      double score = weights_.costWeight * weights_.cut + pl + pr;
+      if (typedSmall) score += weights_.properNoun * (hasCapital(l) + hasCapital(r));
+      out.push_back({l + u" " + r, weights_.cut, score});
     }
   }
 

@@ -42,14 +42,14 @@ struct Candidate {
 // of edit cost is worth a factor of e^costWeight in frequency.
 struct RankWeights {
   EditWeights edits;
-  double costWeight = 4.0;
-  double rankOffset = 30.0;
-  double unrankedRank = 120000.0;  // the rank of words the ranked list lacks
+  double costWeight = 4.6;
+  double rankOffset = 35.0;
+  double unrankedRank = 102000.0;  // the rank of words the ranked list lacks
   double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
-  double cut = 1.0;                // the cost of cutting run-together words apart
-  double soundAlikeBonus = 0.4;    // less cost for a word that sounds like the typo
+  double cut = 1.2;                // the cost of cutting run-together words apart
+  double soundAlikeBonus = 0.34;   // less cost for a word that sounds like the typo
   double properNoun = 1.5;
-  double maxCostPerLetter = 0.4;   // a convincing candidate costs at most this per letter, and at most 3
+  double maxCostPerLetter = 0.4;  // a convincing candidate costs at most this per letter, and at most 3
 };
 
 class BestCorrector {

@@ -13,7 +13,7 @@
 namespace qm::best {
 namespace {
 
-const std::vector<std::u16string> kWords = {u"the",    u"quick",  u"brown", u"fox",     u"Paris",
+const std::vector<std::u16string> kWords = {u"the",     u"quick",    u"brown", u"fox",     u"Paris",
                                             u"paris's", u"phonetic", u"there", u"through", u"a"};
 
 std::set<std::u16string> near(const CandidateIndex& index, std::u16string_view typo, int deletes = 2) {
@@ -30,15 +30,15 @@ TEST(CandidateIndex, ReachesEveryWordWithinTwoEdits) {
     const char16_t* typo;
     const char16_t* word;
   } cases[] = {
-      {u"teh", u"the"},        // swap
-      {u"qiuck", u"quick"},    // swap
-      {u"quikc", u"quick"},    // swap at the end
-      {u"qvick", u"quick"},    // substitution
-      {u"qvicc", u"quick"},    // two substitutions
-      {u"brwn", u"brown"},     // deletion
-      {u"bbroown", u"brown"},  // two insertions
+      {u"teh", u"the"},           // swap
+      {u"qiuck", u"quick"},       // swap
+      {u"quikc", u"quick"},       // swap at the end
+      {u"qvick", u"quick"},       // substitution
+      {u"qvicc", u"quick"},       // two substitutions
+      {u"brwn", u"brown"},        // deletion
+      {u"bbroown", u"brown"},     // two insertions
       {u"fonetic", u"phonetic"},  // substitution and deletion
-      {u"paris", u"Paris"},    // small letters find any case
+      {u"paris", u"Paris"},       // small letters find any case
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(near(index, c.typo).count(c.word)) << text::toUtf8(c.typo);

@@ -30,7 +30,8 @@ bool neighbourKeys(char16_t a, char16_t b) {
   return lowerCol == upperCol || lowerCol + 1 == upperCol;
 }
 
-constexpr std::array<std::u16string_view, 9> kSoundPairs = {u"ck", u"cs", u"sz", u"gj", u"iy", u"fv", u"mn", u"dt", u"bp"};
+constexpr std::array<std::u16string_view, 9> kSoundPairs = {u"ck", u"cs", u"sz", u"gj", u"iy",
+                                                            u"fv", u"mn", u"dt", u"bp"};
 
 bool soundAlike(char16_t a, char16_t b) {
   for (auto p : kSoundPairs) {
@@ -55,11 +56,24 @@ struct Spelling {
   std::u16string_view intended;
   double cost;
 };
-constexpr std::array<Spelling, 16> kSpellings = {{
-    {u"f", u"ph", 0.6},   {u"ph", u"f", 0.7},   {u"k", u"ck", 0.4},   {u"ck", u"k", 0.6},
-    {u"k", u"ch", 0.7},   {u"sh", u"ti", 0.7},  {u"shun", u"tion", 0.8}, {u"s", u"sc", 0.6},
-    {u"sc", u"s", 0.7},   {u"j", u"dg", 0.7},   {u"f", u"gh", 0.8},   {u"cs", u"x", 0.8},
-    {u"ks", u"x", 0.7},   {u"x", u"cks", 0.8},  {u"w", u"wh", 0.6},   {u"er", u"re", 0.6},
+constexpr std::array<Spelling, 17> kSpellings = {{
+    {u"ys", u"ies", 0.5},
+    {u"f", u"ph", 0.6},
+    {u"ph", u"f", 0.7},
+    {u"k", u"ck", 0.4},
+    {u"ck", u"k", 0.6},
+    {u"k", u"ch", 0.7},
+    {u"sh", u"ti", 0.7},
+    {u"shun", u"tion", 0.8},
+    {u"s", u"sc", 0.6},
+    {u"sc", u"s", 0.7},
+    {u"j", u"dg", 0.7},
+    {u"f", u"gh", 0.8},
+    {u"cs", u"x", 0.8},
+    {u"ks", u"x", 0.7},
+    {u"x", u"cks", 0.8},
+    {u"w", u"wh", 0.6},
+    {u"er", u"re", 0.6},
 }};
 
 bool endsWithAt(std::u16string_view s, std::size_t end, std::u16string_view part) {
@@ -97,8 +111,8 @@ double typoCost(std::u16string_view typed, std::u16string_view intended, const E
       best = std::min(best, d[i - 1][j] + (isMark(a) ? w.mark : repeat ? w.doubled : w.insert * f));
       // A letter left out: cheap when it was one of a double, or a vowel.
       const bool wasDouble = (j >= 2 && intended[j - 2] == b) || (a == b);
-      best = std::min(best, d[i][j - 1] + (isMark(b)   ? w.mark
-                                           : wasDouble ? w.doubled
+      best = std::min(best, d[i][j - 1] + (isMark(b)    ? w.mark
+                                           : wasDouble  ? w.doubled
                                            : isVowel(b) ? w.vowelDrop
                                                         : w.remove * f));
       if (i >= 2 && j >= 2 && a == intended[j - 2] && typed[i - 2] == b && a != b) {

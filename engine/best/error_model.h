@@ -22,18 +22,18 @@ inline constexpr double kTooFar = 1e9;
 // The costs of the edits; the defaults were tuned on the development pairs of
 // misspellings (tools/quality.cpp --tune), and only their order matters much.
 struct EditWeights {
-  double substitute = 1.0;
-  double vowel = 0.65;        // one vowel for another
-  double neighbourKey = 0.8;  // a key next to the intended one
-  double soundAlike = 0.7;    // c for k, s for z, ...
-  double insert = 0.95;       // a letter typed that was not meant
-  double remove = 0.9;        // a letter left out
+  double substitute = 1.6;
+  double vowel = 1.05;        // one vowel for another
+  double neighbourKey = 1.3;  // a key next to the intended one
+  double soundAlike = 0.8;    // c for k, s for z, ...
+  double insert = 1.1;        // a letter typed that was not meant
+  double remove = 0.63;       // a letter left out
   double doubled = 0.35;      // a letter typed twice, or a double typed once
-  double vowelDrop = 0.75;    // a vowel left out
+  double vowelDrop = 0.53;    // a vowel left out
   double transpose = 0.6;     // two neighbours swapped
   double mark = 0.3;          // an apostrophe or hyphen left out or put in
-  double firstLetter = 1.6;   // factor for edits of the first letter
-  double spelling = 1.0;      // factor for the costs of alike spellings ("f" for "ph")
+  double firstLetter = 1.3;   // factor for edits of the first letter
+  double spelling = 0.85;     // factor for the costs of alike spellings ("f" for "ph")
 };
 
 double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& weights = {});

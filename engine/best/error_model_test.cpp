@@ -15,15 +15,15 @@ TEST(TypoCost, CommonMistakesCostLessThanOtherEdits) {
     const char16_t* closer;
     const char16_t* farther;
   } cases[] = {
-      {u"teh", u"the", u"ten"},                 // swapped neighbours before a substitution
-      {u"adress", u"address", u"dress"},        // a double typed once before a lost first letter
-      {u"occured", u"occurred", u"occluded"},   // double typed once
-      {u"seperate", u"separate", u"serrate"},   // one vowel for another
-      {u"fonetic", u"phonetic", u"frenetic"},   // f for ph
-      {u"qiuck", u"quick", u"quack"},           // swap before a vowel change plus more
-      {u"dont", u"don't", u"dot"},              // a left-out apostrophe
-      {u"hwllo", u"hello", u"hollo"},           // w is next to e on the keyboard, not to o
-      {u"latter", u"latte", u"batter"},         // the first letter is rarely wrong
+      {u"teh", u"the", u"ten"},                // swapped neighbours before a substitution
+      {u"adress", u"address", u"dress"},       // a double typed once before a lost first letter
+      {u"occured", u"occurred", u"occluded"},  // double typed once
+      {u"seperate", u"separate", u"serrate"},  // one vowel for another
+      {u"fonetic", u"phonetic", u"frenetic"},  // f for ph
+      {u"qiuck", u"quick", u"quack"},          // swap before a vowel change plus more
+      {u"dont", u"don't", u"dot"},             // a left-out apostrophe
+      {u"hwllo", u"hello", u"hollo"},          // w is next to e on the keyboard, not to o
+      {u"latter", u"latte", u"batter"},        // the first letter is rarely wrong
   };
   for (const auto& c : cases) {
     EXPECT_LT(typoCost(c.typed, c.closer), typoCost(c.typed, c.farther))
