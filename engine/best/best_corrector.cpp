@@ -107,7 +107,7 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       // A typo that is the start of a longer word is more likely a short form
       // of it ("config", "admin") than a misspelling.
       if (lw.size() >= typo.size() + 2 && lw.substr(0, typo.size()) == typo) continue;
-      double cost = typoCost(typo, lw, weights_.edits);
+      double cost = typoCost(typo, lw, weights_.edits, limit + weights_.soundAlikeBonus);
       if (std::binary_search(sounds.begin(), sounds.end(), id)) {
         cost = std::max(0.0, cost - weights_.soundAlikeBonus);
       }

@@ -42,11 +42,39 @@ bool soundAlike(char16_t a, char16_t b) {
 
 bool isMark(char16_t c) { return c == u'\'' || c == u'-'; }
 
+// How two ASCII letters relate, as one table made once: substitution() is
+// asked for every cell of every comparison.
+enum Relation : unsigned char { kOther, kVowels, kSounds, kNeighbours };
+
+struct Relations {
+  Relation r[128][128];
+  Relations() {
+    for (int a = 0; a < 128; ++a) {
+      for (int b = 0; b < 128; ++b) {
+        const auto ca = static_cast<char16_t>(a), cb = static_cast<char16_t>(b);
+        r[a][b] = isVowel(ca) && isVowel(cb) ? kVowels
+                  : soundAlike(ca, cb)       ? kSounds
+                  : neighbourKeys(ca, cb)    ? kNeighbours
+                                             : kOther;
+      }
+    }
+  }
+};
+
 double substitution(char16_t typed, char16_t intended, const EditWeights& w) {
   if (typed == intended) return 0;
-  if (isVowel(typed) && isVowel(intended)) return w.vowel;
-  if (soundAlike(typed, intended)) return w.soundAlike;
-  if (neighbourKeys(typed, intended)) return w.neighbourKey;
+  if (typed >= 128 || intended >= 128) return w.substitute;
+  static const Relations relations;
+  switch (relations.r[typed][intended]) {
+    case kVowels:
+      return w.vowel;
+    case kSounds:
+      return w.soundAlike;
+    case kNeighbours:
+      return w.neighbourKey;
+    case kOther:
+      break;
+  }
   return w.substitute;
 }
 
@@ -76,18 +104,21 @@ constexpr std::array<Spelling, 17> kSpellings = {{
     {u"er", u"re", 0.6},
 }};
 
+constexpr std::size_t kReach = 4;
+
 bool endsWithAt(std::u16string_view s, std::size_t end, std::u16string_view part) {
   return part.size() <= end && s.substr(end - part.size(), part.size()) == part;
 }
 
 }  // namespace
 
-double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& w) {
+double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& w, double bound) {
   if (typed == intended) return 0;
   const std::size_t n = typed.size(), m = intended.size();
   if (n > kMaxLength || m > kMaxLength) return kTooFar;
 
-  std::array<std::array<double, kMaxLength + 1>, kMaxLength + 1> d{};
+  // Every cell read below is written first.
+  std::array<std::array<double, kMaxLength + 1>, kMaxLength + 1> d;
   const auto at = [&w](std::size_t i, std::size_t j) { return (i <= 1 && j <= 1) ? w.firstLetter : 1.0; };
   d[0][0] = 0;
   for (std::size_t i = 1; i <= n; ++i) {
@@ -100,8 +131,10 @@ double typoCost(std::u16string_view typed, std::u16string_view intended, const E
     if (isMark(c)) cost = w.mark;
     d[0][j] = d[0][j - 1] + cost;
   }
+  std::array<double, kMaxLength + 1> rowMin;
   for (std::size_t i = 1; i <= n; ++i) {
     const char16_t a = typed[i - 1];
+    double rowBest = d[i][0];
     for (std::size_t j = 1; j <= m; ++j) {
       const char16_t b = intended[j - 1];
       const double f = at(i, j);
@@ -119,11 +152,22 @@ double typoCost(std::u16string_view typed, std::u16string_view intended, const E
         best = std::min(best, d[i - 2][j - 2] + w.transpose);
       }
       for (const auto& s : kSpellings) {
+        if (s.typed.back() != a || s.intended.back() != b) continue;
         if (endsWithAt(typed, i, s.typed) && endsWithAt(intended, j, s.intended)) {
           best = std::min(best, d[i - s.typed.size()][j - s.intended.size()] + s.cost * w.spelling);
         }
       }
       d[i][j] = best;
+      rowBest = std::min(rowBest, best);
+    }
+    // Costs only grow down the table, and a cell reaches back at most
+    // kReach rows (a swap two, a spelling as many as its typed letters), so
+    // once that many rows all lie past the bound, the result does too.
+    rowMin[i] = rowBest;
+    if (i >= kReach && bound < kTooFar) {
+      bool past = true;
+      for (std::size_t k = i + 1 - kReach; k <= i && past; ++k) past = rowMin[k] > bound;
+      if (past) return rowBest;
     }
   }
   return d[n][m];

@@ -36,6 +36,9 @@ struct EditWeights {
   double spelling = 0.85;     // factor for the costs of alike spellings ("f" for "ph")
 };
 
-double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& weights = {});
+// With a `bound`, any cost above it may be reported as some other cost above
+// it: the comparison stops once the bound cannot be met.
+double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& weights = {},
+                double bound = kTooFar);
 
 }  // namespace qm::best

@@ -42,6 +42,19 @@ TEST(TypoCost, EqualWordsCostNothingAndOverlongWordsAreOutOfReach) {
   EXPECT_EQ(typoCost(longWord + u"b", u"a"), kTooFar);
 }
 
+TEST(TypoCost, ABoundStopsEarlyWithoutChangingCostsWithinIt) {
+  for (const char16_t* intended : {u"the", u"then", u"tech", u"ethos", u"zyxwvuts"}) {
+    const double full = typoCost(u"tehcnology", intended);
+    const double bounded = typoCost(u"tehcnology", intended, {}, 2.0);
+    if (full <= 2.0) {
+      EXPECT_EQ(bounded, full);
+    } else {
+      EXPECT_GT(bounded, 2.0);
+    }
+  }
+  EXPECT_EQ(typoCost(u"tehcnology", u"technology", {}, 2.0), typoCost(u"tehcnology", u"technology"));
+}
+
 TEST(TypoCost, OtherWeightsChangeTheOrder) {
   EditWeights w;
   w.transpose = 3.0;
