@@ -1,7 +1,7 @@
 // querymend-quality: how well a correction mode does on a set of real
 // misspellings and typed queries.
 //
-//   querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]
+//   querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]
 //
 // DIR holds dev-pairs.tsv (misspelling, correction, ...) and dev-queries.tsv
 // (kind, query as typed, expected query); the default is ../shared/quality/
@@ -10,8 +10,9 @@
 // exact (the corrected typo query equals the expected one) and clean kept
 // (a correct query comes back unchanged); comparisons ignore letter case. With
 // --misses N it also lists up to N misspellings whose first suggestion is wrong.
-// --tune searches the best mode's weights (one at a time, a few steps each)
-// for the most first suggestions right on the pairs, and prints them.
+// --mode spellers measures top-1 and top-3 of GNU Aspell and Hunspell (en_US),
+// where they are installed, on the same pairs. --tune searches the best mode's weights (one at a time, a few steps
+// each) for the most first suggestions right on the pairs, and prints them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef QM_HAVE_HUNSPELL
+#include <hunspell/hunspell.hxx>
+#endif
+#ifdef QM_HAVE_ASPELL
+#include "bench/aspell_speller.h"
+#endif
 
 #include "component/querymend.h"
 #include "engine/best/best_corrector.h"
@@ -110,6 +118,56 @@ void run(const std::string& mode, const std::string& data, const std::string& di
       "queries; median %.3f ms a word)\n",
       mode.c_str(), percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
       percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, median / 1000.0);
+}
+
+// The same measures of the words for a general spell-checker's suggestions
+// (`suggest` gives a word's list, best first), where one is installed.
+template <typename Suggest>
+void runSpeller(const char* name, const std::string& data, Suggest&& suggest) {
+  const auto pairs = readTable(data + "dev-pairs.tsv");
+  long top1 = 0, top3 = 0;
+  std::vector<double> times;
+  for (const auto& row : pairs) {
+    if (row.size() < 2) continue;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> list = suggest(row[0]);
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    const std::u16string want = lower(row[1]);
+    for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
+      if (lower(list[i]) != want) continue;
+      top1 += i == 0;
+      ++top3;
+      break;
+    }
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%-8s top-1 %5.1f%%  top-3 %5.1f%%  (words only; median %.3f ms a word)\n", name,
+              percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
+              times.empty() ? 0 : times[times.size() / 2] / 1000.0);
+}
+
+void runSpellers(const std::string& data) {
+#ifdef QM_HAVE_ASPELL
+  std::string error;
+  const auto aspell = qm::bench::openAspell({{"lang", "en_US"}, {"sug-mode", "normal"}, {"encoding", "utf-8"}}, &error);
+  if (aspell) {
+    runSpeller("aspell", data, [&](const std::string& w) {
+      std::vector<std::string> out;
+      const AspellWordList* list = aspell_speller_suggest(aspell.get(), w.c_str(), static_cast<int>(w.size()));
+      AspellStringEnumeration* e = aspell_word_list_elements(list);
+      while (const char* s = aspell_string_enumeration_next(e)) out.emplace_back(s);
+      delete_aspell_string_enumeration(e);
+      return out;
+    });
+  } else {
+    std::printf("aspell   not available: %s\n", error.c_str());
+  }
+#endif
+#ifdef QM_HAVE_HUNSPELL
+  Hunspell hunspell("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic");
+  runSpeller("hunspell", data, [&](const std::string& w) { return hunspell.suggest(w); });
+#endif
+  (void)data;
 }
 
 // Top-1 (and, to break ties, top-3) of the best mode under `weights`.
@@ -205,7 +263,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--misses" && hasValue) {
       misses = std::atol(argv[++i]);
     } else {
-      std::cerr << "usage: querymend-quality [--mode classic|best|both] [--data DIR] [--dictionaries DIR] [--misses N] "
+      std::cerr << "usage: querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] "
+                   "[--misses N] "
                    "[--tune]\n";
       return 2;
     }
@@ -219,6 +278,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "both" || mode == "classic") run("classic", data, dictionaries, misses);
     if (mode == "both" || mode == "best") run("best", data, dictionaries, misses);
+    if (mode == "spellers") runSpellers(data);
   } catch (const qm::Error& e) {
     std::cerr << "querymend-quality: error " << e.number() << ": " << qm::text::toUtf8(e.description()) << "\n";
     return 1;
