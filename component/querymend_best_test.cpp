@@ -44,6 +44,16 @@ TEST_F(BestModeTest, CorrectsQueriesKeepingWhatItCannotCorrect) {
   for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
 }
 
+TEST_F(BestModeTest, HostileWordsAreKeptAsTyped) {
+  const std::string longWord(10000, 'q');
+  const std::vector<std::string> queries{longWord, "'''' --- ''a'' teh-teh", "\xEF\xBF\xBD teh \xF0\x9F\x98\x80"};
+  for (const auto& query : queries) {
+    const std::string corrected = correct(q, query);
+    EXPECT_TRUE(corrected.empty() || corrected.size() + 8 >= query.size()) << corrected;
+  }
+  EXPECT_EQ(correct(q, longWord + " teh"), longWord + " the");
+}
+
 TEST_F(BestModeTest, AlternativesAndSingleWordSuggestionsComeFromTheMode) {
   const auto alternatives = q.getSuggestionArray(Variant(u"jumpd cat"), Variant(2)).toStrings();
   ASSERT_EQ(alternatives.size(), 2u);
