@@ -198,7 +198,11 @@ class Session {
     if (settings_.banned) {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) setQueryOptions(engine);
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) {
+      setQueryOptions(engine);
+      // The best mode checks words in capitals too, as its correct does.
+      if (settings_.mode == "best") engine.ignoreAllCaps(false);
+    }
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }
 
