@@ -190,6 +190,8 @@ double pairScore(const qm::Querymend& component, const std::vector<std::vector<s
   return static_cast<double>(top1) + 0.3 * static_cast<double>(top3);
 }
 
+// The cut and the most a convincing candidate may cost are left alone: the
+// pairs always have a one-word answer, so they would only ever loosen them.
 void tune(const std::string& data, const std::string& dictionaries) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
   const auto pairs = readTable(data + "dev-pairs.tsv");
@@ -214,10 +216,10 @@ void tune(const std::string& data, const std::string& dictionaries) {
       {"costWeight", &w.costWeight},
       {"rankOffset", &w.rankOffset},
       {"unrankedRank", &w.unrankedRank},
-      {"cut", &w.cut},
+
       {"soundAlikeBonus", &w.soundAlikeBonus},
       {"properNoun", &w.properNoun},
-      {"maxCostPerLetter", &w.maxCostPerLetter},
+
   };
   long top1 = 0;
   double best = pairScore(component, pairs, w, &top1);

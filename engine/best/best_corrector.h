@@ -48,7 +48,7 @@ struct RankWeights {
   double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
   double cut = 1.2;                // the cost of cutting run-together words apart
   double soundAlikeBonus = 0.34;   // less cost for a word that sounds like the typo
-  double properNoun = 1.5;
+  double properNoun = 1.05;
   double maxCostPerLetter = 0.4;  // a convincing candidate costs at most this per letter, and at most 3
 };
 

@@ -23,7 +23,7 @@ inline constexpr double kTooFar = 1e9;
 // misspellings (tools/quality.cpp --tune), and only their order matters much.
 struct EditWeights {
   double substitute = 1.6;
-  double vowel = 1.05;        // one vowel for another
+  double vowel = 0.85;        // one vowel for another
   double neighbourKey = 1.3;  // a key next to the intended one
   double soundAlike = 0.8;    // c for k, s for z, ...
   double insert = 1.1;        // a letter typed that was not meant
