@@ -190,6 +190,7 @@ class Session {
     }
     auto& engine = component_->engine();
     component_->setMode(Variant(text::fromUtf8(settings_.mode)));
+    requireSomeDictionary(engine);
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
       requireCustomFile(engine, file);
@@ -204,6 +205,29 @@ class Session {
       if (settings_.mode == "best") engine.ignoreAllCaps(false);
     }
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
+  }
+
+  // Without any dictionary every word fails the check and, having no
+  // suggestions, is dropped: "teh qiuck borwn fox" would come back as three
+  // blanks, reported as success. The library keeps that behaviour for pages
+  // that want it; the command, whose folder is usually a mistyped path,
+  // refuses to start instead. A custom list given with --custom is a
+  // dictionary too.
+  void requireSomeDictionary(engine::OrthexChecker& engine) {
+    switch (settings_.command) {
+      case Command::Correct:
+      case Command::Alternatives:
+      case Command::Safe:
+      case Command::Check:
+      case Command::Suggest:
+        break;
+      default:
+        return;
+    }
+    if (!settings_.customs.empty() || !engine.ListDictionaries().empty()) return;
+    fail(100, u"No dictionary in " + engine.DictionaryPath() +
+                  u": the folder holds no language dictionary (a NAME.dic file). Name the folder that holds "
+                  u"one with --dictionaries or QUERYMEND_DICTIONARIES.");
   }
 
   static void requireShortInput(const std::string& input) {

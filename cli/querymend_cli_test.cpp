@@ -265,6 +265,23 @@ TEST_F(QuerymendQuery, ComponentErrorsGiveTheirNumberAndExitOne) {
   EXPECT_EQ(r.out.rfind("{\"error\":{\"number\":100,\"source\":\"ASP Querymend\",", 0), 0u) << r.out;
 }
 
+TEST(QuerymendCommandLine, RefusesToCorrectWithoutAnyDictionary) {
+  TempDir empty;
+  writeFile(empty.path() / "notes.txt", "teh\r\n");  // a word list is no language dictionary
+  for (const char* command : {"correct", "alternatives", "safe", "check", "suggest"}) {
+    const auto r = run({"--dictionaries", empty.path().string(), command, "teh qiuck borwn fox"});
+    EXPECT_EQ(r.exit, 1) << command;
+    EXPECT_EQ(r.err.rfind("querymend: error 100 (querymend): No dictionary in ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "") << command;
+  }
+  // Commands that need no dictionary still answer, and so does a run whose
+  // words come from a custom list.
+  EXPECT_EQ(run({"--dictionaries", empty.path().string(), "key", "cat"}).exit, 0);
+  EXPECT_EQ(run({"--dictionaries", empty.path().string(), "languages"}).exit, 0);
+  const auto r = run({"--dictionaries", empty.path().string(), "--custom", "notes.txt", "correct", "teh"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+}
+
 TEST_F(QuerymendQuery, HostileInputNeverCrashes) {
   // A 1 MB query: refused with a clear message, on standard input and (as
   // far as the system lets an argument grow) on the command line.

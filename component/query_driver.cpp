@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "platform/error.h"
@@ -120,6 +121,58 @@ std::vector<std::u16string> spellCombinations(const Combinations& combos, const 
     }
     std::u16string s;
     for (size_t j = 0; j < choice.size(); ++j) s += alternatives[j][static_cast<size_t>(choice[j])];
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<std::size_t> variablePositions(const Alternatives& alternatives) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < alternatives.size(); ++i)
+    if (alternatives[i].size() > 1) positions.push_back(i);
+  return positions;
+}
+
+Alternatives restrictTo(const Alternatives& alternatives, const std::vector<std::size_t>& positions) {
+  Alternatives restricted;
+  restricted.reserve(positions.size());
+  for (std::size_t i : positions) restricted.push_back(alternatives[i]);
+  return restricted;
+}
+
+std::vector<std::u16string> spellRestricted(const Combinations& combos, const Alternatives& alternatives,
+                                            const std::vector<std::size_t>& positions, std::size_t maxTotal) {
+  std::vector<std::u16string> out;
+  out.reserve(combos.size());
+  std::size_t total = 0;
+  for (const auto& choice : combos) {
+    if (choice.size() != positions.size()) raise(kSubscriptOutOfRange, u"Subscript out of range");
+    // The length first, so an alternative that does not fit is never built.
+    std::size_t length = 0;
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < alternatives.size(); ++j) {
+      std::size_t pick = 0;
+      if (k < positions.size() && positions[k] == j) pick = static_cast<std::size_t>(choice[k++]);
+      if (pick >= alternatives[j].size()) raise(kSubscriptOutOfRange, u"Subscript out of range");
+      length += alternatives[j][pick].size();
+    }
+    if (length > maxTotal - total) {
+      if (out.empty()) {
+        raise(kResultTooLarge, u"ASPQuerymend",
+              u"Answer too large: the corrected query is longer than the result size limit of " +
+                  text::fromUtf8(std::to_string(maxTotal)) + u" characters.");
+      }
+      break;
+    }
+    total += length;
+    std::u16string s;
+    s.reserve(length);
+    k = 0;
+    for (std::size_t j = 0; j < alternatives.size(); ++j) {
+      std::size_t pick = 0;
+      if (k < positions.size() && positions[k] == j) pick = static_cast<std::size_t>(choice[k++]);
+      s += alternatives[j][pick];
+    }
     out.push_back(std::move(s));
   }
   return out;

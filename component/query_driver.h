@@ -13,6 +13,7 @@
 // Everything here is reentrant and keeps no state.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ inline constexpr int kMaxCombinations = 1025;
 inline constexpr int kDefaultResults = 3;
 // Weights up to kLastLevel + 1 are reached by the walk.
 inline constexpr int kLastLevel = 64;
+
+// Error numbers of the limits (source "ASPQuerymend").
+inline constexpr int kQueryTooLong = 110;
+inline constexpr int kQueryTooManyTokens = 111;
+inline constexpr int kSuggestionWorkExceeded = 112;
+inline constexpr int kResultTooLarge = 113;
+inline constexpr int kOutOfMemory = 7;
 
 // Checks every token and builds the alternatives table. Each failing token in
 // `tokens` is replaced by its best suggestion, or by "" when it has none (a
@@ -64,6 +72,21 @@ long sumOfArray(const Choice& value);
 
 // The query text each vector picks, in list order.
 std::vector<std::u16string> spellCombinations(const Combinations& combos, const Alternatives& alternatives);
+
+// The positions of the tokens that have more than one alternative. Only these
+// can move in a choice vector, so the walk can run over them alone: the
+// vectors it finds, restricted to these positions, and their order are the
+// same, while each vector holds one number per such token instead of one per
+// token.
+std::vector<std::size_t> variablePositions(const Alternatives& alternatives);
+Alternatives restrictTo(const Alternatives& alternatives, const std::vector<std::size_t>& positions);
+
+// The query text each vector of a walk over `positions` picks (every other
+// token keeps its only alternative), in list order, as many as fit in
+// `maxTotal` characters together. Error kResultTooLarge when not even the
+// first fits.
+std::vector<std::u16string> spellRestricted(const Combinations& combos, const Alternatives& alternatives,
+                                            const std::vector<std::size_t>& positions, std::size_t maxTotal);
 
 // Whether the first alternative proposes a change: it is not blank and,
 // trimmed, differs exactly (capitals counting) from the untrimmed input.

@@ -1,6 +1,9 @@
 #include "component/querymend.h"
 
+#include <cmath>
 #include <exception>
+#include <new>
+#include <string>
 
 #include "component/query_driver.h"
 #include "document/orthex_document.h"
@@ -22,11 +25,43 @@ constexpr char16_t kBannedFile[] = u"banned.txt";
   return true;
 }();
 
+// Runs one public call; an allocation that fails anywhere in it reaches the
+// caller as the library's error 7, like every other failure.
+template <typename Call>
+auto guarded(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    raise(query::kOutOfMemory, kComponentSource, u"Out of memory");
+  }
+}
+
+std::u16string decimal(long value) { return text::fromUtf8(std::to_string(value)); }
+
+// A limit as a setter takes it: a whole number of at least 1.
+long limitValue(const Variant& value, std::u16string_view name) {
+  double d = NAN;
+  try {
+    if (!value.isEmpty() && !value.isNull() && !value.isArray()) d = value.toNumber();
+  } catch (const Error&) {
+    // Text that reads as no number: refused below like any other bad value.
+  }
+  if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) {
+    raise(kInvalidArgument, kComponentSource,
+          std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
+  }
+  return static_cast<long>(d);
+}
+
 }  // namespace
 
-Querymend::Querymend() { construct(Variant(host::dictionaryFolder())); }
+Querymend::Querymend() {
+  guarded([&] { construct(Variant(host::dictionaryFolder())); });
+}
 
-Querymend::Querymend(const Variant& dictionaryFolder) { construct(dictionaryFolder); }
+Querymend::Querymend(const Variant& dictionaryFolder) {
+  guarded([&] { construct(dictionaryFolder); });
+}
 
 Querymend::~Querymend() = default;
 
@@ -39,9 +74,15 @@ void Querymend::construct(const Variant& dictionaryFolder) {
   setLanguages(Variant(u"ALL"));
 }
 
-Variant Querymend::getLanguagesAsArray() { return Variant::fromStrings(objChecker->ListDictionaries()); }
+Variant Querymend::getLanguagesAsArray() {
+  return guarded([&] { return Variant::fromStrings(objChecker->ListDictionaries()); });
+}
 
 Variant Querymend::setLanguages(const Variant& strLanguageString) {
+  return guarded([&] { return selectLanguages(strLanguageString); });
+}
+
+Variant Querymend::selectLanguages(const Variant& strLanguageString) {
   strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
   const std::u16string& selection = strLanguageSelection.string();
   objChecker->clearDictionaries();
@@ -59,14 +100,16 @@ Variant Querymend::setLanguages(const Variant& strLanguageString) {
 }
 
 Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
-  return objChecker->getCustomDictionaryModifiedDate(strDict);
+  return guarded([&] { return objChecker->getCustomDictionaryModifiedDate(strDict); });
 }
 
 Variant Querymend::getSuggestionString(const Variant& strInput) {
-  return Variant(correctQuery(strInput, u"STRING").toText());
+  return guarded([&] { return Variant(correctQuery(strInput, u"STRING").toText()); });
 }
 
-Variant Querymend::getSafeQuery(const Variant& strInput) { return Variant(safeQuery(strInput)); }
+Variant Querymend::getSafeQuery(const Variant& strInput) {
+  return guarded([&] { return Variant(safeQuery(strInput)); });
+}
 
 Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
   // A page may add its word list on every request; a file that is missing or
@@ -88,23 +131,61 @@ Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
 
 Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
                                                 const Variant& binOverWrite) {
-  if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
-  return {};
+  return guarded([&] {
+    if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
+    return Variant();
+  });
 }
 
 Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
   if (!arrWordsArray.isArray()) {
     raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
   }
-  objChecker->UnSafeWords(arrWordsArray);
-  return {};
+  return guarded([&] {
+    objChecker->UnSafeWords(arrWordsArray);
+    return Variant();
+  });
 }
 
 Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
-  intMaxResults = Variant(query::resultLimit(intMax));
-  Variant r = correctQuery(strInput, u"TOP");
-  if (!r.isArray() || r.array().empty()) return Variant(Array{});
-  return Variant(Array(r.array()));
+  return guarded([&] {
+    intMaxResults = Variant(query::resultLimit(intMax));
+    Variant r = correctQuery(strInput, u"TOP");
+    if (!r.isArray() || r.array().empty()) return Variant(Array{});
+    return r;
+  });
+}
+
+Variant Querymend::getMaxQueryLength() const { return Variant(limits.maxQueryLength); }
+Variant Querymend::setMaxQueryLength(const Variant& intChars) {
+  limits.maxQueryLength = limitValue(intChars, u"setMaxQueryLength");
+  return {};
+}
+Variant Querymend::getMaxResultSize() const { return Variant(limits.maxResultSize); }
+Variant Querymend::setMaxResultSize(const Variant& intChars) {
+  limits.maxResultSize = limitValue(intChars, u"setMaxResultSize");
+  return {};
+}
+Variant Querymend::getMaxSuggestionWork() const { return Variant(limits.maxSuggestionWork); }
+Variant Querymend::setMaxSuggestionWork(const Variant& intUnits) {
+  limits.maxSuggestionWork = limitValue(intUnits, u"setMaxSuggestionWork");
+  return {};
+}
+
+void Querymend::checkQueryLength(std::u16string_view input) const {
+  if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
+    raise(query::kQueryTooLong, kComponentSource,
+          u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
+              decimal(limits.maxQueryLength) + u".");
+  }
+}
+
+void Querymend::checkWholeQueryCut() const {
+  if (objDocument->TextCutShort()) {
+    raise(query::kQueryTooManyTokens, kComponentSource,
+          u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
+          u"query can be answered.");
+  }
 }
 
 Variant Querymend::getMode() const { return Variant(binBestMode ? u"best" : u"classic"); }
@@ -138,8 +219,12 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   objChecker->newLineNewSentance(false);
 
   const std::u16string input = strInput.toText();
+  checkQueryLength(input);
   objDocument->Text(input);
+  checkWholeQueryCut();
   std::vector<std::u16string> tokens = objDocument->Tokens();
+  objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
+  objChecker->SuggestionWorkSpent = 0;
 
   query::Alternatives table;
   if (binBestMode) {
@@ -158,14 +243,24 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   }
 
   if (text::toUpper(mode) == u"TOP") {
-    const auto combos = rankCombinations(table, intMaxResults);
-    std::vector<std::u16string> alt = query::spellCombinations(combos, table);
+    // The walk runs over the tokens that can change only; the vectors and
+    // their order are those of the walk over every token.
+    const std::vector<std::size_t> positions = query::variablePositions(table);
+    const auto combos = rankCombinations(query::restrictTo(table, positions), intMaxResults);
+    std::vector<std::u16string> alt = query::spellRestricted(combos, table, positions,
+                                                             static_cast<std::size_t>(limits.maxResultSize));
     const bool changed = query::queryChanged(alt, input);
     binQueryChanged = changed;
     if (!changed) return Variant(Array{});
     return Variant::fromStrings(std::move(alt));
   }
-  return Variant(query::correctedString(tokens, input));
+  std::u16string corrected = query::correctedString(tokens, input);
+  if (static_cast<double>(corrected.size()) > static_cast<double>(limits.maxResultSize)) {
+    raise(query::kResultTooLarge, kComponentSource,
+          u"Answer too large: the corrected query is longer than the result size limit of " +
+              decimal(limits.maxResultSize) + u" characters.");
+  }
+  return Variant(std::move(corrected));
 }
 
 std::u16string Querymend::safeQuery(const Variant& strInput) {
@@ -176,7 +271,10 @@ std::u16string Querymend::safeQuery(const Variant& strInput) {
   objChecker->IgnoreWebAddresses(true);
   objChecker->newLineNewSentance(false);
 
-  objDocument->Text(strInput.toText());
+  const std::u16string input = strInput.toText();
+  checkQueryLength(input);
+  objDocument->Text(input);
+  checkWholeQueryCut();
   return query::safeWords(objDocument->Words(),
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }

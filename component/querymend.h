@@ -20,6 +20,20 @@
 // conversions of the arguments) reaches the caller unchanged, including from
 // the constructor, whose last step selects every installed language.
 //
+// Limits: every query call is bounded. A query longer than maxQueryLength
+// characters raises 110; one with more tokens than a cut takes (15000) raises
+// 111 rather than answering for part of it; misspelt words needing more than
+// maxSuggestionWork units of suggestion work raise 112; an answer longer than
+// maxResultSize characters in all gives fewer alternatives, or raises 113 when
+// not even the first fits. The defaults (4096 characters, 131072 units,
+// 8 Mi characters) lie far beyond what a search box sends. A failed allocation
+// raises 7 ("Out of memory"), never std::bad_alloc.
+//
+// Custom dictionaries: the names given to addCustomDictionary,
+// addCustomDictionaryFromArray and getCustomDictionaryModifiedDate may be
+// absolute paths, and the date tells whether a file exists. Those names must
+// come from the site's own code, never from a visitor.
+//
 // The host creates the class by the programmatic identifier
 // "ASPQuerymend.Querymend" (qm::host::createObject gives a shared_ptr<void>
 // holding a Querymend).
@@ -43,6 +57,19 @@ class OrthexDocument;
 }
 
 inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
+
+// The limits of one query call, with their defaults. Queries of 1 KiB with 20
+// misspelt words answer the same under them; the worst call stays bounded in
+// time and memory.
+struct QueryLimits {
+  // Characters (UTF-16 units) of a query as given, before entities are decoded.
+  long maxQueryLength = 4096;
+  // Characters of the answer: the corrected string, or all alternatives together.
+  long maxResultSize = 8L * 1024 * 1024;
+  // Units of suggestion work for the misspelt words of one query; a word of
+  // n letters (1 to 100) costs (n + 10)^2, so 10 words of 100 letters fit.
+  long maxSuggestionWork = 131072;
+};
 
 class Querymend {
  public:
@@ -87,11 +114,21 @@ class Querymend {
   // The suggestions the current mode gives a single misspelt word, best first.
   Variant getWordSuggestions(const Variant& strWord);
 
+  // The limits of one query call (see above). A setter takes a whole number
+  // of at least 1; anything else raises 5 and keeps the limit.
+  Variant getMaxQueryLength() const;
+  Variant setMaxQueryLength(const Variant& intChars);
+  Variant getMaxResultSize() const;
+  Variant setMaxResultSize(const Variant& intChars);
+  Variant getMaxSuggestionWork() const;
+  Variant setMaxSuggestionWork(const Variant& intUnits);
+
   // The engine, for callers that need the single-word check (the command line).
   engine::OrthexChecker& engine() { return *objChecker; }
 
  private:
   void construct(const Variant& dictionaryFolder);
+  Variant selectLanguages(const Variant& strLanguageString);
   // mode "TOP" (any case) gives an array of alternatives, any other a string.
   Variant correctQuery(const Variant& strInput, std::u16string_view mode);
   std::u16string safeQuery(const Variant& strInput);
@@ -105,6 +142,12 @@ class Querymend {
   static long sumOfArray(const std::vector<int>& value);
 
   bool binBestMode = false;
+  // Raises 110 or 111 when the query, or the document now holding it, is
+  // over a limit.
+  void checkQueryLength(std::u16string_view input) const;
+  void checkWholeQueryCut() const;
+
+  QueryLimits limits;
   Variant strLanguageSelection;
   Variant binQueryChanged = false;
   Variant intMaxResults;

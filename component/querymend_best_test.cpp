@@ -45,6 +45,8 @@ TEST_F(BestModeTest, CorrectsQueriesKeepingWhatItCannotCorrect) {
 }
 
 TEST_F(BestModeTest, HostileWordsAreKeptAsTyped) {
+  // Longer than a query may be by default: the word itself is what is tried.
+  q.setMaxQueryLength(Variant(1 << 20));
   const std::string longWord(10000, 'q');
   const std::vector<std::string> queries{longWord, "'''' --- ''a'' teh-teh", "\xEF\xBF\xBD teh \xF0\x9F\x98\x80"};
   for (const auto& query : queries) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,11 +55,26 @@ TEST(QuerymendRobustness, LongAndDegenerateQueriesAnswer) {
       std::u16string(5000, u'<') + u">",
       std::u16string(1, char16_t{0xD800}) + u" unpaired " + std::u16string(1, char16_t{0xDC00}),
   };
+  // At the default limits each call answers or raises a limit's error (110
+  // to 113); with the limits lifted, each answers.
+  const auto answersOrHitsALimit = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.number() >= 110 && e.number() <= 113) << e.what();
+    }
+  };
+  Querymend unbounded(Variant(QM_SOURCE_DIR "Dictionaries/"));
+  unbounded.setMaxQueryLength(Variant(1 << 20));
+  unbounded.setMaxSuggestionWork(Variant(1 << 30));
   for (const auto& q : queries) {
     const Variant query(q);
-    EXPECT_TRUE(qm.getSuggestionString(query).isString());
-    EXPECT_TRUE(qm.getSafeQuery(query).isString());
-    EXPECT_LE(qm.getSuggestionArray(query, Variant(5)).array().size(), 5u);
+    answersOrHitsALimit([&] { EXPECT_TRUE(qm.getSuggestionString(query).isString()); });
+    answersOrHitsALimit([&] { EXPECT_TRUE(qm.getSafeQuery(query).isString()); });
+    answersOrHitsALimit([&] { EXPECT_LE(qm.getSuggestionArray(query, Variant(5)).array().size(), 5u); });
+    EXPECT_TRUE(unbounded.getSuggestionString(query).isString());
+    EXPECT_TRUE(unbounded.getSafeQuery(query).isString());
+    EXPECT_LE(unbounded.getSuggestionArray(query, Variant(5)).array().size(), 5u);
   }
 }
 

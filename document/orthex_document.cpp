@@ -192,6 +192,13 @@ std::vector<std::u16string> OrthexDocument::splitTokens(std::u16string_view text
 void OrthexDocument::buildTokenTables(std::u16string_view text) {
   // Built aside and swapped in, so a failed cut leaves the previous text whole.
   std::vector<std::u16string> tokens = splitTokens(text);
+  // The cut stops after kMaxPasses tokens; whatever it left is not in the
+  // tokens, and a caller that answers for the whole text must know.
+  std::size_t cutLength = 0;
+  for (const std::u16string& token : tokens) cutLength += token.size();
+  const std::size_t first = text.find_first_not_of(u' ');
+  const std::size_t trimmedLength =
+      first == std::u16string_view::npos ? 0 : text.find_last_not_of(u' ') - first + 1;
   std::vector<bool> isNotWord(tokens.size());
   std::vector<int16_t> wordIndex;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -210,6 +217,7 @@ void OrthexDocument::buildTokenTables(std::u16string_view text) {
   arrTokens = std::move(tokens);
   arrTokenIsNotWord = std::move(isNotWord);
   arrWordIndex = std::move(wordIndex);
+  binTextCutShort = cutLength < trimmedLength;
 }
 
 bool OrthexDocument::isSeparator(std::u16string_view s) { return kSeparators.find(s) != std::u16string_view::npos; }

@@ -38,6 +38,9 @@ class OrthexDocument {
   std::u16string Text() const;
   std::vector<std::u16string> Tokens() const;
   std::vector<std::u16string> Words() const;
+  // True when the text held more tokens than one cut takes (kMaxPasses), so
+  // that Tokens and Words miss its end.
+  bool TextCutShort() const { return binTextCutShort; }
 
   // The pieces, exposed for tests and tools.
   static std::u16string prepareText(std::u16string_view text);
@@ -54,6 +57,7 @@ class OrthexDocument {
 
  private:
   engine::OrthexChecker* objSpellEngine = nullptr;
+  bool binTextCutShort = false;
 };
 
 }  // namespace qm::document

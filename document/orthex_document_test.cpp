@@ -156,6 +156,27 @@ TEST(Tokenizer, StopsAfterTheLastPass) {
   EXPECT_EQ(cutTokens(oneCharTokens + u"bc", nullptr).size(), static_cast<std::size_t>(kMaxPasses));
 }
 
+TEST(Tokenizer, TellsWhenTheCutDroppedTheEnd) {
+  std::u16string full;
+  for (int i = 0; i < kMaxPasses / 2; ++i) full += u"a ";
+  struct Case {
+    std::u16string text;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {u"  teh cat  ", false},
+      {u"", false},
+      {full + u"b  ", false},  // the last character is still a token; blanks after it are trimmed
+      {full + u"bc", true},
+      {full + u"b dog", true},
+  };
+  OrthexDocument document;
+  for (const Case& c : cases) {
+    document.Text(c.text);
+    EXPECT_EQ(document.TextCutShort(), c.cutShort) << c.text.size();
+  }
+}
+
 TEST(Tokenizer, AsksOnlyAboutShortParts) {
   std::u16string word;
   for (int i = 0; i < 5000; ++i) word += u"a'";

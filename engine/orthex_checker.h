@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ struct BucketCell {
 };
 using BucketRow = std::array<BucketCell, 257>;
 
-class SortedWords;  // engine/check/bucket_views.h
+class SortedWords;          // engine/check/bucket_views.h
+struct DictionarySnapshot;  // engine/store/dictionary_snapshot.h
 
 class OrthexChecker {
  public:
@@ -53,16 +55,24 @@ class OrthexChecker {
   static int FirstLetterCode(std::u16string_view word);
   // Forget this engine's cached buckets of one selection position (after a rebuild).
   void forgetCachedBuckets(int position);
-  // Reads a cache cell's bucket "ORTHEX." id section code from the store on
-  // first use; a cell read once stays read, with no array when the store holds
-  // none (an empty bucket is ""), so a missing bucket costs one store read.
-  static void loadBucket(BucketCell& cell, std::u16string_view dictionaryIdentifier, std::u16string_view section,
-                         int code);
+  // Fills a cache cell with bucket `code` of `section` (".WORDS." or
+  // ".PHON.") of the dictionary at a selection position, on first use; a cell
+  // read once stays read, with no array when the dictionary has none. The
+  // buckets come from the snapshot the engine took of that dictionary, so all
+  // cells of one position belong to one build. A dictionary that no loader
+  // published (buckets saved property by property, as another component
+  // sharing the store may do) is read from its bucket properties. A position
+  // of -1 (a dictionary outside the selection) caches no snapshot.
+  void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
+                  std::u16string_view section, int code);
 
   std::vector<std::u16string> arrDictionaryList;
   // Indexed by selection position, grown with the selection.
   std::vector<BucketRow> arrWordCache;
   std::vector<BucketRow> arrPhoneticCache;
+  // The snapshot taken of the dictionary at each selection position; null
+  // until one was published.
+  std::vector<std::shared_ptr<const DictionarySnapshot>> arrSnapshotCache;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
   // A dictionary text is its WORDS section, this separator, its PHON section and,
@@ -77,7 +87,19 @@ class OrthexChecker {
   // fileIn: a file name (binDirectInputofArray false) or an array of words.
   Variant Build_dictionary(const Variant& fileIn, double intMaxSize, bool binDirectInputofArray);
   static void StoreDictionaryIndex(std::u16string_view section, std::u16string_view key);
-  static std::u16string ReadTextFile(std::u16string_view path);
+  // Publishes both sections of a dictionary text as one snapshot of `id`,
+  // then writes its bucket properties (see StoreDictionaryIndex).
+  static void StoreDictionary(std::u16string_view id, std::u16string_view wordsSection,
+                              std::u16string_view phoneticSection);
+  // Dictionary and word-list files larger than this are refused before they
+  // are read (error kFileTooLarge).
+  static constexpr std::uint64_t kDefaultMaxFileBytes = 128ull << 20;
+  std::uint64_t MaxFileBytes() const { return intMaxFileBytes; }
+  void MaxFileBytes(std::uint64_t bytes) { intMaxFileBytes = bytes; }
+  // The file as text. A file over maxBytes is refused unread; one that
+  // changes while it is read is read once more, and refused if it changes
+  // again (error kFileChanged), never returned torn.
+  static std::u16string ReadTextFile(std::u16string_view path, std::uint64_t maxBytes = kDefaultMaxFileBytes);
   static std::u16string ResolveDictionaryPath(std::u16string_view path);
   static bool FileExists(std::u16string_view path);
   static Date GetFileModifiedDate(std::u16string_view path);
@@ -121,6 +143,16 @@ class OrthexChecker {
   void UnSafeWords(const Variant& inputx);
 
   std::vector<std::u16string> arrFileUnSafeWords;
+
+  // ===== Suggestion work budget (engine/check/suggestions.cpp) =====
+  // Suggestions for a word of n characters (1 to 100; longer words get none)
+  // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
+  // work starts; a word that would take the total past SuggestionWorkLimit
+  // raises error 112 instead. A limit of 0 sets no bound. The caller resets
+  // the spent units when it starts a new piece of work (one query).
+  static double SuggestionWork(std::size_t length);
+  double SuggestionWorkLimit = 0;
+  double SuggestionWorkSpent = 0;
 
   // ===== Word check (engine/check/spell_check.cpp) =====
   bool SpellCheck(std::u16string_view word);
@@ -178,6 +210,7 @@ class OrthexChecker {
                        const std::unordered_set<std::u16string>& loweredBanned);
 
   std::u16string strDictionaryPath;
+  std::uint64_t intMaxFileBytes = kDefaultMaxFileBytes;
   bool binIgnoreAllCaps = true;
   bool binIgnoreCaseMistakes = false;
   bool binIgnoreNumeric = true;
@@ -187,6 +220,13 @@ class OrthexChecker {
   bool binNewLineNewSentance = true;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
+  // arrUnSafeWords lower-cased, as the word check compares them, and also
+  // without the custom mark, as the suggestions filter compares them; kept in
+  // step by the UnSafeWords setter so a lookup costs one hash, not one
+  // comparison per banned word.
+  std::unordered_set<std::u16string> setUnSafeLowered;
+  std::unordered_set<std::u16string> setUnSafeLoweredUnmarked;
+  void rememberUnSafeWords();
 
   // Word check (engine/check/spell_check.cpp).
   // wordInDictionary for the dictionary at a selection position.

@@ -1,6 +1,7 @@
 // The one error type: a number, a source and a description, as a scripting
-// host reports them. The system's own numbers are 100 to 103; the platform
-// raises the numbers hosts know (see ErrorNumber).
+// host reports them. The system's own numbers are 100 to 105 (104 and 105 below)
+// and, for the limits of one query call, 110 to 113 (component/query_driver.h);
+// the platform raises the numbers hosts know.
 #pragma once
 
 #include <stdexcept>
@@ -17,6 +18,10 @@ enum ErrorNumber : int {
   kPathNotFound = 76,
   kInvalidUseOfNull = 94,
   kObjectRequired = 424,
+  // A dictionary or word-list file over the configured size, refused unread.
+  kFileTooLarge = 104,
+  // A file that kept changing while it was read.
+  kFileChanged = 105,
 };
 
 // Source text of errors the platform raises.

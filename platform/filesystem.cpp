@@ -149,7 +149,24 @@ bool isPlainFile(std::u16string_view path) {
   return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string readFile(std::u16string_view path) {
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+  FileStamp s;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  return s;
+}
+
+struct ReadResult {
+  std::string data;
+  bool steady = true;  // the file did not change while it was read
+};
+
+ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBytes) {
   const auto p = osPath(resolve(path));
   if (!p) raise(kFileNotFound, describe(u"File not found", path));
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
@@ -162,22 +179,82 @@ std::string readFile(std::u16string_view path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) raiseFileError(errno, path);
   if (!S_ISREG(st.st_mode)) raise(kPermissionDenied, describe(u"Permission denied, not a file", path));
+  if (maxBytes && static_cast<std::uint64_t>(st.st_size) > *maxBytes) {
+    raise(kFileTooLarge, describe(u"File of " + text::decimal(static_cast<long long>(st.st_size)) +
+                                      u" bytes is over the limit of " +
+                                      text::decimal(static_cast<long long>(*maxBytes)) + u" bytes",
+                                  path));
+  }
 
   // The size is only a hint: the file may grow or shrink while it is read.
-  std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  ReadResult out;
+  if (st.st_size > 0) out.data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-      data.append(buf, static_cast<std::size_t>(n));
+      out.data.append(buf, static_cast<std::size_t>(n));
+      // A file growing while it is read must not outgrow the limit either.
+      if (maxBytes && out.data.size() > *maxBytes) {
+        out.steady = false;
+        return out;
+      }
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
       raise(kPermissionDenied, describe(u"Cannot read file", path));
     }
   }
-  return data;
+  struct stat after;
+  if (::fstat(fd, &after) != 0) raiseFileError(errno, path);
+  out.steady = stampOf(st) == stampOf(after) && out.data.size() == static_cast<std::size_t>(after.st_size);
+  if (!out.steady || !maxBytes) return out;
+
+  // File times tick coarsely (milliseconds), so a rewrite that ends within
+  // the tick it began in leaves the stamp as it was. A second pass compares
+  // the bytes with those read; a copy that a rewrite tore differs from the
+  // file now, which the second pass sees (or the stamp, if it moved since).
+  if (::lseek(fd, 0, SEEK_SET) != 0) raise(kPermissionDenied, describe(u"Cannot read file", path));
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      const auto size = static_cast<std::size_t>(n);
+      if (at + size > out.data.size() || out.data.compare(at, size, buf, size) != 0) {
+        out.steady = false;
+        return out;
+      }
+      at += size;
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      raise(kPermissionDenied, describe(u"Cannot read file", path));
+    }
+  }
+  struct stat last;
+  if (::fstat(fd, &last) != 0) raiseFileError(errno, path);
+  out.steady = at == out.data.size() && stampOf(after) == stampOf(last);
+  return out;
+}
+
+}  // namespace
+
+std::string readFile(std::u16string_view path) { return std::move(readOnce(path, std::nullopt).data); }
+
+std::string readFileWhole(std::u16string_view path, std::uint64_t maxBytes) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ReadResult r = readOnce(path, maxBytes);
+    if (r.steady) return std::move(r.data);
+  }
+  raise(kFileChanged, describe(u"File changed while it was read", path));
+}
+
+std::optional<FileStamp> stamp(std::u16string_view path) {
+  const auto p = osPath(resolve(path));
+  if (!p) return std::nullopt;
+  struct stat st;
+  if (::stat(p->c_str(), &st) != 0) return std::nullopt;
+  return stampOf(st);
 }
 
 Date modifiedDate(std::u16string_view path) {

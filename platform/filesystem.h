@@ -8,6 +8,8 @@
 // UTF-16 and are neither listed nor matched. Errors carry kPlatformSource.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,28 @@ bool isPlainFile(std::u16string_view path);
 // Error 53 when missing, 70 when unreadable or not a regular file (a folder,
 // a FIFO: refused at once, never waited on).
 std::string readFile(std::u16string_view path);
+// Like readFile, for files that may be replaced or rewritten while a request
+// reads them. A regular file over maxBytes is refused before any byte is read
+// (error kFileTooLarge). The file is read twice and the passes compared: a
+// file whose bytes, size, times or identity change while it is read
+// (rewritten in place) is read again, and refused with error kFileChanged
+// after three changing reads: a torn copy is never returned. A file
+// replaced by a rename while it is read is read whole from the old copy.
+std::string readFileWhole(std::u16string_view path, std::uint64_t maxBytes);
 // Last-modified time, full resolution. Error 53 when missing.
 Date modifiedDate(std::u16string_view path);
+
+// What identifies one version of a file: a rewrite or a replacement changes
+// at least one field.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  std::int64_t ctimeNs = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path, nothing when it cannot be asked.
+std::optional<FileStamp> stamp(std::u16string_view path);
 
 }  // namespace qm::fs

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -14,6 +15,9 @@ namespace {
 // The separator an array is joined with before it is merged with the file's
 // words. An element holding this text is split at it, as the merge always did.
 constexpr std::u16string_view kMergeSeparator = u"||%^%$drpv05l||";
+// The mark a custom dictionary's candidates carry (see suggestions.cpp); a
+// banned word compared with candidates is taken without it.
+constexpr std::u16string_view kCustomMark = u"*CUSTOM";
 
 // The elements of a word array as text. No setter raises: an element that has
 // no text (Null, a nested array) can never equal a word, so it is left out.
@@ -56,6 +60,7 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
   if (inputx.isArray()) {
     if (inputx.array().empty()) {
       arrUnSafeWords = arrFileUnSafeWords;
+      rememberUnSafeWords();
       return;
     }
     std::u16string merged = joinedOrEmpty(arrFileUnSafeWords);
@@ -63,18 +68,42 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
     if (!merged.empty() && !given.empty()) merged += kMergeSeparator;
     merged += given;
     arrUnSafeWords = text::split(merged, kMergeSeparator);
+    rememberUnSafeWords();
     return;
   }
 
   // A file name. Null names no file; a missing file leaves both lists as
   // they are. A file that exists but cannot be read raises the platform's
-  // error, so banned words are never dropped silently.
+  // error, so banned words are never dropped silently; so does an entry that
+  // is there but is no regular file (a folder, a FIFO), which the read
+  // refuses at once.
   if (inputx.isNull()) return;
-  const std::u16string path = ResolveDictionaryPath(strDictionaryPath + inputx.toText());
-  if (!FileExists(path)) return;
+  const std::u16string name = inputx.toText();
+  // An empty name would be the folder itself: it names no file.
+  if (name.empty()) return;
+  const std::u16string path = ResolveDictionaryPath(strDictionaryPath + name);
+  if (!FileExists(path)) {
+    try {
+      ReadTextFile(path);
+    } catch (const Error& e) {
+      if (e.number() == kFileNotFound) return;
+      throw;
+    }
+    return;  // a hidden file: not a plain file, as before
+  }
   std::vector<std::u16string> words = bannedWordsOfText(ReadTextFile(path));
   arrUnSafeWords = words;
   arrFileUnSafeWords = std::move(words);
+  rememberUnSafeWords();
+}
+
+void OrthexChecker::rememberUnSafeWords() {
+  setUnSafeLowered.clear();
+  setUnSafeLoweredUnmarked.clear();
+  for (const std::u16string& word : arrUnSafeWords) {
+    setUnSafeLowered.insert(text::toLower(word));
+    setUnSafeLoweredUnmarked.insert(text::toLower(text::replaceAll(word, kCustomMark, u"")));
+  }
 }
 
 }  // namespace qm::engine

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -115,6 +120,43 @@ TEST_F(BannedWordsTest, MissingFileOrNoNameChangesNothing) {
     EXPECT_EQ(engine.UnSafeWords(), (Words{u"a", u"b", u"c"}));
     EXPECT_EQ(engine.arrFileUnSafeWords, (Words{u"a", u"b"}));
   }
+}
+
+// A banned-words file that is there but is no regular file cannot be read:
+// that is an error, as for an unreadable file, never a silent empty list.
+TEST(BannedWordsFile, AnEntryThatIsNoRegularFileIsAnError) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "querymend_banned_XXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  std::filesystem::create_directory(folder / "folder.txt");
+  ASSERT_EQ(mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+  for (const char16_t* name : {u"folder.txt", u"fifo.txt"}) {
+    OrthexChecker engine;
+    engine.DictionaryPath(Variant(text::fromUtf8(folder.string() + "/")));
+    engine.UnSafeWords(Variant::fromStrings({u"kept"}));
+    try {
+      engine.UnSafeWords(Variant(name));
+      ADD_FAILURE() << "no error for " << text::toUtf8(name);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), kPermissionDenied) << text::toUtf8(name);
+    }
+    EXPECT_EQ(engine.UnSafeWords(), (Words{u"kept"}));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The banned words are looked up in a set kept in step with the list: each
+// change of the list is what the check and the suggestions see.
+TEST_F(BannedWordsTest, TheCheckSeesEachChangeOfTheList) {
+  engine.UnSafeWords(Variant(u"a_b.txt"));
+  engine.UnSafeWords(Variant::fromStrings({u"Darn"}));
+  EXPECT_FALSE(engine.SpellCheck(u"a"));
+  EXPECT_FALSE(engine.SpellCheck(u"DARN"));
+  EXPECT_FALSE(engine.SpellCheck(u"darn"));
+  engine.UnSafeWords(Variant::fromStrings({u"heck"}));
+  EXPECT_TRUE(engine.SpellCheck(u"DARN"));
+  EXPECT_FALSE(engine.SpellCheck(u"HECK"));
+  engine.UnSafeWords(Variant::fromStrings(Words{}));
+  EXPECT_TRUE(engine.SpellCheck(u"HECK"));
 }
 
 // The banned list is always the file's words followed by the last array's.

@@ -104,9 +104,7 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
 
   // Banned words come before every rule that accepts, so a banned word in
   // capitals is still rejected.
-  for (const std::u16string& banned : arrUnSafeWords) {
-    if (equalsLowered(banned, typo)) return false;
-  }
+  if (!setUnSafeLowered.empty() && setUnSafeLowered.contains(text::toLower(typo))) return false;
 
   if (binIgnoreHTML && looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
@@ -189,7 +187,7 @@ const BucketCell& OrthexChecker::wordCell(int position, int code) {
     raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
   BucketCell& cell = row[static_cast<std::size_t>(code)];
-  loadBucket(cell, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
+  loadBucket(cell, position, arrDictionaryList[static_cast<std::size_t>(position)], u".WORDS.", code);
   return cell;
 }
 

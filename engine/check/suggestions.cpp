@@ -14,6 +14,7 @@
 
 #include "engine/check/ranked_index.h"
 #include "engine/orthex_checker.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -58,16 +59,6 @@ bool capitalisedWord(std::u16string_view word) {
 std::u16string withoutMark(std::u16string_view s) {
   if (s.find(kCustomMark) == std::u16string_view::npos) return std::u16string(s);
   return text::replaceAll(s, kCustomMark, u"");
-}
-
-// Banned words lower-cased (and without the custom mark, which a banned word
-// cannot meaningfully carry), built once per call instead of once per
-// candidate and banned word.
-std::unordered_set<std::u16string> loweredBannedWords(const std::vector<std::u16string>& banned) {
-  std::unordered_set<std::u16string> set;
-  set.reserve(banned.size());
-  for (const auto& b : banned) set.insert(text::toLower(withoutMark(b)));
-  return set;
 }
 
 // A banned word hides neither behind the custom mark ("big cat*CUSTOM") nor
@@ -203,6 +194,13 @@ std::vector<std::u16string> OrthexChecker::Suggestions(std::u16string_view word)
 
 std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool BinStartOfSentance) {
   if (typo.empty() || typo.size() > kMaxSuggestLength) return {};
+  const double work = SuggestionWork(typo.size());
+  if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
+    raise(112, u"ASPQuerymend",
+          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
+              text::fromUtf8(std::to_string(static_cast<long long>(SuggestionWorkLimit))) + u" units.");
+  }
+  SuggestionWorkSpent += work;
 
   if (BinStartOfSentance) {
     std::u16string capitalised = suggestCapitalised(typo);
@@ -225,7 +223,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
   if (text::trim(candidates).empty()) return {};
   if (candidates.ends_with(u'|')) candidates.pop_back();
 
-  const auto banned = loweredBannedWords(arrUnSafeWords);
+  const auto& banned = setUnSafeLoweredUnmarked;
   std::vector<std::u16string> list;
   for (auto& candidate : text::split(candidates, u"|"))
     if (candidate.size() <= kMaxCandidateLength && !holdsBannedWord(candidate, banned))
@@ -237,6 +235,15 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
     for (auto& entry : list)
       if (!entry.empty()) entry = capitaliseFirst(entry);
   return list;
+}
+
+double OrthexChecker::SuggestionWork(std::size_t length) {
+  // Edits of an n-letter word number about 55 n and each is looked up at a
+  // cost of about n; the constant stands for the work every word costs
+  // whatever its length (sound-alikes, the split, ranking).
+  if (length == 0 || length > kMaxSuggestLength) return 0;
+  const double n = static_cast<double>(length) + 10;
+  return n * n;
 }
 
 std::u16string OrthexChecker::suggestCapitalised(std::u16string_view word) {
@@ -274,7 +281,7 @@ std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16str
 }
 
 void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
-  rankSuggestions(list, typo, loweredBannedWords(arrUnSafeWords));
+  rankSuggestions(list, typo, setUnSafeLoweredUnmarked);
 }
 
 void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo,

@@ -1,8 +1,9 @@
 // Phonetic lookup: from a misspelt word to the dictionary words filed under
 // its key (or under the next greater key of the same bucket).
 //
-// Buckets come from the shared store into this engine's caches at most once
-// per cell (loadBucket). A stored dictionary may be damaged (hand-edited file,
+// Buckets come into this engine's caches at most once per cell, all cells of
+// one dictionary from the one snapshot the engine took of it (loadBucket), so
+// an entry's references always index the words of its own build. A stored dictionary may be damaged (hand-edited file,
 // foreign builder): every reference is checked before it indexes anything,
 // and a bad one is error 9, never a wild read.
 
@@ -57,7 +58,8 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
 
 long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
                                       std::u16string_view dictionaryIdentifier) {
-  loadBucket(bucket, dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
+  if (!bucket.loaded)
+    loadBucket(bucket, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, u".PHON.", FirstLetterCode(key));
   if (!bucket.bucket) return -2;
   if (key.empty()) return -1;
 
@@ -112,7 +114,7 @@ const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& 
 
   const int code = FirstLetterCode(ref);
   BucketCell& cell = words[static_cast<std::size_t>(code)];
-  loadBucket(cell, dictionaryIdentifier, u".WORDS.", code);
+  if (!cell.loaded) loadBucket(cell, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, u".WORDS.", code);
   if (!cell.bucket) return nullptr;
   if (index >= cell.bucket->size()) damaged(u"a word reference is out of range.", dictionaryIdentifier);
   return &(*cell.bucket)[index].string();

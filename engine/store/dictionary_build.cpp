@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -169,7 +170,7 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
     if (!FileExists(path))
       raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
-    const std::u16string text = ReadTextFile(path);
+    const std::u16string text = ReadTextFile(path, intMaxFileBytes);
     forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { addEntry(line, words); });
   }
 
@@ -221,13 +222,14 @@ void OrthexChecker::AddPhoneticReference(std::u16string_view key, std::u16string
   entry += ref;
 }
 
-void OrthexChecker::StoreDictionaryIndex(std::u16string_view section, std::u16string_view key) {
-  // Every bucket is made first and each of the 256 properties is then written
-  // once, with its new bucket or "" (so no bucket of an earlier build
-  // survives). A request reading while another rebuilds the same dictionary
-  // sees, for each bucket, the old or the new value, never an emptied one in
-  // between; two requests loading one language both write the same buckets.
-  std::array<Variant, kBucketCodes> buckets;
+namespace {
+
+using SectionBuckets = std::array<Variant, kBucketCodes>;
+
+// The 256 buckets of one section: an array per bucket code that has words,
+// "" for the others.
+SectionBuckets makeBuckets(std::u16string_view section) {
+  SectionBuckets buckets;
   buckets.fill(Variant(u""));
   forEachPiece(section, kBucketSplit, std::numeric_limits<std::size_t>::max(), [&](std::u16string_view chunk) {
     if (chunk.starts_with(kCrLf)) chunk.remove_prefix(kCrLf.size());
@@ -239,21 +241,58 @@ void OrthexChecker::StoreDictionaryIndex(std::u16string_view section, std::u16st
     forEachPiece(chunk, kCrLf, std::numeric_limits<std::size_t>::max(),
                  [&](std::u16string_view word) { bucket.emplace_back(word); });
     // A later chunk with the same first code replaces an earlier one.
-    buckets[static_cast<std::size_t>(FirstLetterCode(chunk))] = Variant(std::move(bucket));
+    buckets[static_cast<std::size_t>(OrthexChecker::FirstLetterCode(chunk))] =
+        Variant(std::make_shared<const Array>(std::move(bucket)));
   });
+  return buckets;
+}
 
+// Each of the 256 properties is written once, with its new bucket or "" (so
+// no bucket of an earlier build survives). The values are the arrays the
+// snapshot holds, shared, not copied.
+void writeBuckets(const SectionBuckets& buckets, std::u16string_view key) {
   std::u16string name = u"ORTHEX.";
   name += key;
   const std::size_t stem = name.size();
   for (int n = 0; n < kBucketCodes; ++n) {
     name.resize(stem);
     name += text::decimal(n);
-    SharedProperySave(kGroup, name, std::move(buckets[static_cast<std::size_t>(n)]));
+    OrthexChecker::SharedProperySave(kGroup, name, buckets[static_cast<std::size_t>(n)]);
   }
 }
 
-std::u16string OrthexChecker::ReadTextFile(std::u16string_view path) {
-  const std::string bytes = fs::readFile(path);
+void fillSnapshot(std::array<ArrayPtr, 256>& into, const SectionBuckets& buckets) {
+  for (std::size_t n = 0; n < buckets.size(); ++n)
+    if (buckets[n].isArray()) into[n] = buckets[n].arrayPtr();
+}
+
+}  // namespace
+
+void OrthexChecker::StoreDictionaryIndex(std::u16string_view section, std::u16string_view key) {
+  // Every bucket is made first and each property is then written once, so a
+  // reader of the properties sees, for each bucket, the old or the new value,
+  // never an emptied one in between. Lookups read whole snapshots instead
+  // (StoreDictionary); this writes the properties alone.
+  writeBuckets(makeBuckets(section), key);
+}
+
+void OrthexChecker::StoreDictionary(std::u16string_view id, std::u16string_view wordsSection,
+                                    std::u16string_view phoneticSection) {
+  const SectionBuckets words = makeBuckets(wordsSection);
+  const SectionBuckets phonetic = makeBuckets(phoneticSection);
+  auto snapshot = std::make_shared<DictionarySnapshot>();
+  fillSnapshot(snapshot->words, words);
+  fillSnapshot(snapshot->phonetic, phonetic);
+  // Published before the properties are written: an engine that reads a
+  // property of this build then finds this snapshot (or a later one) and
+  // uses it, so property-read and snapshot-read buckets never mix builds.
+  publishSnapshot(id, std::move(snapshot));
+  writeBuckets(words, std::u16string(id) + u".WORDS.");
+  writeBuckets(phonetic, std::u16string(id) + u".PHON.");
+}
+
+std::u16string OrthexChecker::ReadTextFile(std::u16string_view path, std::uint64_t maxBytes) {
+  const std::string bytes = fs::readFileWhole(path, maxBytes);
   const std::string_view all = bytes;
   std::u16string out;
   out.reserve(all.size());

@@ -4,12 +4,17 @@
 // Loads run on the request's thread without a lock (see the store's contract):
 // two requests that find the same dictionary unbuilt both build it and write
 // the same content.
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/shared_store.h"
@@ -73,6 +78,67 @@ std::vector<std::u16string_view> sections(std::u16string_view text, std::size_t 
   return out;
 }
 
+// A language name names a file in the dictionary folder and nothing else: a
+// separator or a parent step would reach outside it, and "./" spellings would
+// store one dictionary under ever new identifiers.
+bool holdsPath(std::u16string_view name) {
+  return name.find_first_of(u"/\\") != std::u16string_view::npos || name.find(u"..") != std::u16string_view::npos;
+}
+
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && text::toUpper(a[i]) != text::toUpper(b[i])) return false;
+  return true;
+}
+
+// Language files that failed to load, with the version of the file that
+// failed: the same version fails the same way, so it is not read again (a
+// damaged file of hundreds of megabytes would cost that much per request).
+// Keyed by the paths of installed files only, so it stays small.
+struct FailedLoad {
+  fs::FileStamp stamp;
+  Error error;
+};
+struct FailedLoads {
+  std::mutex lock;
+  std::unordered_map<std::u16string, FailedLoad> byPath;
+};
+FailedLoads& failedLoads() {
+  static FailedLoads* const f = new FailedLoads();
+  return *f;
+}
+
+// The same version: same file, size and modification time. The change time
+// is left out: it moves on a mere chmod, which does not mend a damaged file.
+bool sameVersion(const fs::FileStamp& a, const fs::FileStamp& b) {
+  return a.size == b.size && a.mtimeNs == b.mtimeNs && a.inode == b.inode && a.device == b.device;
+}
+
+std::optional<Error> rememberedFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp) {
+  if (!stamp) return std::nullopt;
+  FailedLoads& f = failedLoads();
+  std::lock_guard guard(f.lock);
+  const auto it = f.byPath.find(path);
+  if (it == f.byPath.end() || !sameVersion(it->second.stamp, *stamp)) return std::nullopt;
+  return it->second.error;
+}
+
+void rememberFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp, const Error& error) {
+  // A file that cannot be opened costs nothing to try again, and permissions
+  // may be mended without touching the file.
+  if (!stamp || error.number() == kPermissionDenied || error.number() == kFileNotFound) return;
+  FailedLoads& f = failedLoads();
+  std::lock_guard guard(f.lock);
+  f.byPath.insert_or_assign(path, FailedLoad{*stamp, error});
+}
+
+void forgetFailure(const std::u16string& path) {
+  FailedLoads& f = failedLoads();
+  std::lock_guard guard(f.lock);
+  f.byPath.erase(path);
+}
+
 bool isSet(const Variant& v) { return !v.isEmpty() && !v.isNull() && !(v.isString() && v.string().empty()); }
 
 Date now() { return std::chrono::system_clock::now(); }
@@ -88,25 +154,44 @@ std::vector<std::u16string> OrthexChecker::ListDictionaries() const {
     if (!FileExists(strDictionaryPath + file)) continue;
     names.push_back(file.substr(0, file.size() - 4));
   }
+  // In name order: which languages fit in the selection, and the list an
+  // error shows, must not depend on the order the file system lists files in.
+  std::sort(names.begin(), names.end());
   return names;
 }
 
 Variant OrthexChecker::AddDictionary(std::u16string_view DictName) {
-  if (getDictionaryPosition(DictName) != -1) return false;
+  // A language is selected and stored under the name of its installed file,
+  // whatever case the caller spells it in, so one file is one dictionary.
+  std::u16string id(DictName);
+  if (!holdsPath(id) && !SharedProperyLoad(kGroup, propertyName(id, u".LOADED")).isTrue()) {
+    std::vector<std::u16string> installed;
+    try {
+      installed = ListDictionaries();
+    } catch (const Error&) {
+      // The loader reports the missing dictionary.
+    }
+    if (std::find(installed.begin(), installed.end(), id) == installed.end()) {
+      const auto match = std::find_if(installed.begin(), installed.end(),
+                                      [&](const std::u16string& name) { return sameIgnoringCase(name, id); });
+      if (match != installed.end()) id = *match;
+    }
+  }
+  if (getDictionaryPosition(id) != -1) return false;
   if (arrDictionaryList.size() >= kMaxLanguages) return false;
-  arrDictionaryList.emplace_back(DictName);
-  return LoadLanguageDictionary(DictName);
+  arrDictionaryList.push_back(id);
+  return LoadLanguageDictionary(id);
 }
 
 Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
   const std::u16string loadedName = propertyName(name, u".LOADED");
-  if (SharedProperyLoad(kGroup, loadedName).isTrue()) return true;
+  if (!holdsPath(name) && SharedProperyLoad(kGroup, loadedName).isTrue()) return true;
 
   std::u16string fileName = strDictionaryPath;
   fileName += name;
   fileName += u".dic";
   const std::u16string path = ResolveDictionaryPath(fileName);
-  if (!FileExists(path)) {
+  if (holdsPath(name) || !FileExists(path)) {
     std::vector<std::u16string> installed;
     try {
       installed = ListDictionaries();
@@ -119,16 +204,23 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
               text::join(installed, u", "));
   }
 
-  const std::u16string content = ReadTextFile(path);
-  const std::vector<std::u16string_view> parts = sections(content, 3);
-  // Checked before anything is stored, so a damaged file leaves no half
-  // dictionary behind; ".LOADED" stays unset and the next request retries.
-  if (parts.size() < 2)
-    raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
+  const std::optional<fs::FileStamp> stamp = fs::stamp(path);
+  if (auto failed = rememberedFailure(path, stamp)) throw *failed;
+  try {
+    const std::u16string content = ReadTextFile(path, intMaxFileBytes);
+    const std::vector<std::u16string_view> parts = sections(content, 3);
+    // Checked before anything is stored, so a damaged file leaves no half
+    // dictionary behind; ".LOADED" stays unset.
+    if (parts.size() < 2)
+      raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
 
-  StoreDictionaryIndex(parts[0], std::u16string(name) + u".WORDS.");
-  StoreDictionaryIndex(parts[1], std::u16string(name) + u".PHON.");
-  if (parts.size() > 2) SharedProperySave(kGroup, propertyName(name, u".RANKED"), Variant(parts[2]));
+    StoreDictionary(name, parts[0], parts[1]);
+    if (parts.size() > 2) SharedProperySave(kGroup, propertyName(name, u".RANKED"), Variant(parts[2]));
+  } catch (const Error& error) {
+    rememberFailure(path, stamp, error);
+    throw;
+  }
+  forgetFailure(path);
   SharedProperySave(kGroup, loadedName, true);
   if (const int position = getDictionaryPosition(name); position >= 0) forgetCachedBuckets(position);
   return true;
@@ -195,9 +287,9 @@ bool OrthexChecker::storeBuiltDictionary(std::u16string_view id, const Variant& 
       built.isString() ? sections(built.string(), 2) : std::vector<std::u16string_view>{};
   const bool stored = parts.size() >= 2;
   if (stored) {
-    StoreDictionaryIndex(parts[0], std::u16string(id) + u".WORDS.");
-    StoreDictionaryIndex(parts[1], std::u16string(id) + u".PHON.");
+    StoreDictionary(id, parts[0], parts[1]);
   } else {
+    publishSnapshot(id, std::make_shared<const DictionarySnapshot>());
     clearDictionaryProperties(id);
   }
   // This engine may hold buckets of the earlier build; mixing them with the

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/error.h"
+#include "platform/shared_store.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -84,6 +87,15 @@ TEST_F(ListDictionariesTest, ListsPlainDicFilesWithoutTheirExtension) {
   EXPECT_EQ(names, (Words{u"EN", u"french"}));
 }
 
+TEST_F(ListDictionariesTest, ListsInNameOrder) {
+  // Which languages fit in the selection must not follow the file system's
+  // listing order (creation order, hash order...).
+  Words expected;
+  for (int i = 0; i < 20; ++i) expected.push_back(u"lang" + text::decimal(10 + i));
+  for (auto it = expected.rbegin(); it != expected.rend(); ++it) write(text::toUtf8(*it) + ".dic", "x");
+  EXPECT_EQ(engine.ListDictionaries(), expected);
+}
+
 TEST_F(ListDictionariesTest, MissingFolderRaises) {
   engine.DictionaryPath(Variant(folder() + u"nowhere/"));
   EXPECT_THROW(engine.ListDictionaries(), Error);
@@ -132,6 +144,110 @@ TEST_F(LanguageTest, MissingLanguageRaises100AndKeepsTheSelection) {
                                  text::join(installed, u", "));
   EXPECT_EQ(engine.arrDictionaryList, (Words{u"english", u"t_latin"}));
   EXPECT_TRUE(load(u"ORTHEX.t_latin.LOADED").isEmpty());
+}
+
+TEST_F(LanguageTest, NamesThatReachOutsideTheFolderAreError100) {
+  // Real dictionaries one folder up and one folder down: a language name
+  // must not reach either.
+  const stdfs::path outside = dir_ / "t_outside.dic";
+  stdfs::create_directories(dir_ / "dics" / "sub");
+  stdfs::copy_file(QM_TEST_DATA_DIR "dictionaries/english.dic", outside);
+  stdfs::copy_file(QM_TEST_DATA_DIR "dictionaries/english.dic", dir_ / "dics" / "sub" / "t_sub.dic");
+  engine.DictionaryPath(Variant(folder() + u"dics/"));
+  const std::u16string absolute = text::fromUtf8((dir_ / "t_outside").string());
+  for (const std::u16string name : {u"../t_outside", absolute.c_str(), u"sub/t_sub", u"sub\\t_sub", u"./sub/t_sub",
+                                    u"..", u"../x", u"/tmp/x", u"a/b"}) {
+    SCOPED_TRACE(text::toUtf8(name));
+    OrthexChecker request;
+    request.DictionaryPath(Variant(folder() + u"dics/"));
+    EXPECT_EQ(errorOf([&] { request.AddDictionary(name); }).number(), 100);
+    EXPECT_EQ(errorOf([&] { request.LoadLanguageDictionary(name); }).number(), 100);
+    EXPECT_TRUE(load(u"ORTHEX." + name + u".LOADED").isEmpty());
+  }
+}
+
+TEST_F(LanguageTest, EverySpellingOfANameIsOneDictionary) {
+  // Forty spellings a visitor might send: one dictionary in the store, under
+  // the installed file's name, and one snapshot.
+  installLanguage("t_spelling");
+  const auto stored = [] {
+    std::size_t n = 0;
+    for (const std::u16string& name : SharedStore::instance().names(kGroup))
+      if (text::toUpper(name).starts_with(u"ORTHEX.T_SPELLING")) ++n;
+    return n;
+  };
+  EXPECT_TRUE(engine.AddDictionary(u"t_spelling").isTrue());
+  const std::size_t once = stored();
+  const SnapshotPtr snapshot = publishedSnapshot(u"t_spelling");
+  ASSERT_NE(snapshot, nullptr);
+  const std::u16string name = u"t_spelling";
+  for (unsigned mask = 1; mask <= 40; ++mask) {
+    std::u16string spelling = name;
+    for (std::size_t i = 0, bit = 0; i < spelling.size(); ++i) {
+      if (spelling[i] == u'_') continue;
+      if (mask & (1u << bit++)) spelling[i] = text::toUpper(spelling[i]);
+    }
+    SCOPED_TRACE(text::toUtf8(spelling));
+    OrthexChecker request;
+    request.DictionaryPath(Variant(folder()));
+    EXPECT_TRUE(request.AddDictionary(spelling).isTrue());
+    EXPECT_EQ(request.arrDictionaryList, Words{name});
+    EXPECT_FALSE(request.AddDictionary(spelling).isTrue());  // already selected
+    EXPECT_TRUE(request.SpellCheck(u"banana"));
+  }
+  EXPECT_EQ(stored(), once);
+  EXPECT_EQ(publishedSnapshot(u"t_spelling"), snapshot);
+}
+
+TEST_F(LanguageTest, AFailedFileIsNotReadAgainUntilItChanges) {
+  // A damaged file the size of the good one; then the good content written
+  // over it with the old modification time: the same version as far as the
+  // loader can tell, so it keeps failing without reading; a new time mends it.
+  const auto good = [] {
+    std::ifstream in(QM_TEST_DATA_DIR "dictionaries/english.dic", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  write("t_failed.dic", std::string(good.size(), 'a'));
+  const auto damagedTime = stdfs::last_write_time(file("t_failed.dic"));
+  const auto attempt = [&] {
+    OrthexChecker request;
+    request.DictionaryPath(Variant(folder()));
+    return request.AddDictionary(u"t_failed");
+  };
+  EXPECT_EQ(errorOf(attempt).number(), 103);
+  {
+    std::fstream rewrite(file("t_failed.dic"), std::ios::in | std::ios::out | std::ios::binary);
+    rewrite << good;
+  }
+  stdfs::last_write_time(file("t_failed.dic"), damagedTime);
+  const Error remembered = errorOf(attempt);
+  EXPECT_EQ(remembered.number(), 103);
+  EXPECT_EQ(remembered.description(), u"Dictionary 't_failed' Is Damaged: no phonetic section.");
+  EXPECT_TRUE(load(u"ORTHEX.t_failed.LOADED").isEmpty());
+
+  setModified("t_failed.dic", 1s);
+  EXPECT_TRUE(attempt().isTrue());
+  EXPECT_EQ(bucket(u"ORTHEX.t_failed.WORDS.98"), (Words{u"banana", u"bandana"}));
+}
+
+TEST_F(LanguageTest, FilesOverTheSizeLimitAreRefusedUnread) {
+  // A sparse file of 1 GiB would cost gigabytes to read; the default limit
+  // refuses it from its size alone.
+  write("t_huge.dic", "");
+  stdfs::resize_file(file("t_huge.dic"), 1ull << 30);
+  const Error huge = errorOf([&] { engine.AddDictionary(u"t_huge"); });
+  EXPECT_EQ(huge.number(), kFileTooLarge);
+  EXPECT_NE(text::toUtf8(huge.description()).find("over the limit"), std::string::npos);
+  EXPECT_TRUE(load(u"ORTHEX.t_huge.LOADED").isEmpty());
+
+  // The limit is the engine's, for language files and word lists alike.
+  installLanguage("t_small_limit");
+  write("t_list.txt", "apple\r\nbanana\r\ncherry");
+  engine.MaxFileBytes(16);
+  EXPECT_EQ(errorOf([&] { engine.AddDictionary(u"t_small_limit"); }).number(), kFileTooLarge);
+  EXPECT_EQ(errorOf([&] { engine.addCustomDictionary(Variant(u"t_list.txt")); }).number(), kFileTooLarge);
+  engine.MaxFileBytes(OrthexChecker::kDefaultMaxFileBytes);
+  EXPECT_TRUE(engine.addCustomDictionary(Variant(u"t_list.txt")).isTrue());
 }
 
 TEST_F(LanguageTest, AFolderWithDoubledSlashesStillFindsItsFiles) {
@@ -318,6 +434,31 @@ TEST_F(CustomArrayTest, RebuildDropsThisEnginesCachedBuckets) {
   EXPECT_TRUE(engine.LoadDictArrayCustom_From_Array(u"t_cache", Variant::fromStrings({u"avocado"}), true).isTrue());
   EXPECT_FALSE(engine.arrWordCache[position][97].loaded);
   EXPECT_FALSE(engine.arrPhoneticCache[position][97].loaded);
+}
+
+TEST_F(CustomArrayTest, ARequestReadsTheBuildItStartedWith) {
+  // This engine reads the words of the first build; another request then
+  // rebuilds the list. The phonetic bucket, read only afterwards, must come
+  // from the same build as the words its references index.
+  const Variant first = Variant::fromStrings({u"cab", u"cat"});
+  const Variant second = Variant::fromStrings({u"cod", u"cog", u"cot", u"cub", u"cud", u"cut"});
+  OrthexChecker reference;
+  ASSERT_TRUE(reference.LoadDictArrayCustom_From_Array(u"t_snap_first", first, true).isTrue());
+  const Words expected = reference.Suggestions(u"kat");
+  ASSERT_FALSE(expected.empty());
+
+  ASSERT_TRUE(engine.LoadDictArrayCustom_From_Array(u"t_snap", first, true).isTrue());
+  EXPECT_TRUE(engine.SpellCheck(u"cat"));
+  OrthexChecker writer;
+  ASSERT_TRUE(writer.LoadDictArrayCustom_From_Array(u"t_snap", second, true).isTrue());
+  EXPECT_EQ(engine.Suggestions(u"kat"), expected);
+  EXPECT_FALSE(engine.SpellCheck(u"cut"));
+
+  // The next request sees the new build only.
+  OrthexChecker next;
+  EXPECT_TRUE(next.LoadDictArrayCustom_From_Array(u"t_snap", second, false).isEmpty());
+  EXPECT_TRUE(next.SpellCheck(u"cut"));
+  EXPECT_FALSE(next.SpellCheck(u"cat"));
 }
 
 TEST_F(CustomArrayTest, DateOfNeitherArrayNorFileIsNull) {

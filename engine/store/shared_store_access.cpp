@@ -1,5 +1,7 @@
 #include "engine/orthex_checker.h"
 
+#include "engine/store/dictionary_snapshot.h"
+
 #include "platform/codepage.h"
 #include "platform/shared_store.h"
 #include "platform/text.h"
@@ -22,6 +24,8 @@ Variant OrthexChecker::SharedProperyLoad(std::u16string_view GRP_NAME, std::u16s
 // Properties are never removed, only nulled, so a reader that already holds
 // a bucket keeps a valid value.
 Variant OrthexChecker::ClearApplicationVariablesBySuffix(std::u16string_view strSuffix) {
+  // Snapshots first, as a build publishes before it writes properties.
+  emptySnapshotsByPrefix(strSuffix);
   SharedStore& store = SharedStore::instance();
   for (const std::u16string& name : store.names(kGroup)) {
     if (text::startsWith(name, strSuffix)) store.save(kGroup, name, Variant::null());
@@ -36,6 +40,7 @@ Variant OrthexChecker::clearDictionaries() {
   arrDictionaryList.clear();
   arrWordCache.clear();
   arrPhoneticCache.clear();
+  arrSnapshotCache.clear();
   return Variant();
 }
 
@@ -50,12 +55,34 @@ int OrthexChecker::FirstLetterCode(std::u16string_view word) {
   return word.empty() ? 0 : codepage::toByte(word.front());
 }
 
-void OrthexChecker::loadBucket(BucketCell& cell, std::u16string_view dictionaryIdentifier,
+void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
                                std::u16string_view section, int code) {
   if (cell.loaded) return;
+  const bool words = section == u".WORDS.";
+  const auto fromSnapshot = [&](const DictionarySnapshot& snapshot) {
+    if (code >= 0 && code < 256) cell.bucket = (words ? snapshot.words : snapshot.phonetic)[static_cast<std::size_t>(code)];
+    cell.loaded = true;
+  };
+
+  std::shared_ptr<const DictionarySnapshot>* taken = nullptr;
+  if (position >= 0) {
+    const auto p = static_cast<std::size_t>(position);
+    if (arrSnapshotCache.size() <= p) arrSnapshotCache.resize(p + 1);
+    taken = &arrSnapshotCache[p];
+    if (*taken) return fromSnapshot(**taken);
+  }
+
+  // No snapshot taken yet: read the property, then look for a snapshot. A
+  // build publishes its snapshot before it writes any property, so finding
+  // none after the read means the property was not written by a build, and
+  // the bucket cannot belong to a build other than the snapshot taken later.
   std::u16string name = u"ORTHEX.";
   name.append(dictionaryIdentifier).append(section).append(text::decimal(code));
   const Variant value = SharedProperyLoad(kGroup, name);
+  if (auto published = publishedSnapshot(dictionaryIdentifier)) {
+    if (taken) *taken = published;
+    return fromSnapshot(*published);
+  }
   cell.bucket = value.isArray() ? value.arrayPtr() : nullptr;
   cell.loaded = true;
 }
@@ -66,6 +93,7 @@ void OrthexChecker::forgetCachedBuckets(int position) {
   const auto p = static_cast<std::size_t>(position);
   if (p < arrWordCache.size()) arrWordCache[p] = BucketRow{};
   if (p < arrPhoneticCache.size()) arrPhoneticCache[p] = BucketRow{};
+  if (p < arrSnapshotCache.size()) arrSnapshotCache[p] = nullptr;
 }
 
 }  // namespace qm::engine
