@@ -51,8 +51,8 @@ class CandidateIndex {
   std::size_t memoryBytes() const;
 
   // The index of the dictionary stored under `dictionaryIdentifier`, built on
-  // first use and shared; rebuilt when the store holds a new version of the
-  // dictionary. Null when the store holds no word for it.
+  // first use and shared; rebuilt when a new snapshot of the dictionary (or
+  // a new ranked list) is published. Null when its snapshot holds no word.
   static std::shared_ptr<const CandidateIndex> forDictionary(std::u16string_view dictionaryIdentifier);
 
   // The longest word filed with its two-letter deletions; longer words are

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/text.h"
 
 namespace qm::best {
@@ -78,6 +80,36 @@ TEST(CandidateIndex, EmptyAndHostileInputFindNothing) {
   const CandidateIndex index(kWords, u"$$\r\n$QUICK");
   EXPECT_TRUE(near(index, std::u16string(5000, u'x')).empty());
   EXPECT_TRUE(near(index, u"").empty());
+}
+
+// The shared index follows the snapshot last published for a dictionary: one
+// index per snapshot, a new one for each rebuild, built from that build alone.
+TEST(CandidateIndex, OneSharedIndexPerPublishedSnapshot) {
+  const std::u16string id = u"T_BEST_SNAPSHOT_KEY";
+  const auto publish = [&](const std::vector<std::u16string>& words) {
+    auto snapshot = std::make_shared<engine::DictionarySnapshot>();
+    Array bucket;
+    for (const auto& w : words) bucket.emplace_back(w);
+    snapshot->words[7] = std::make_shared<const Array>(std::move(bucket));
+    engine::publishSnapshot(id, std::move(snapshot));
+  };
+  EXPECT_EQ(CandidateIndex::forDictionary(id), nullptr);  // nothing published
+
+  publish({u"plover", u"zzyzx"});
+  const auto first = CandidateIndex::forDictionary(id);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CandidateIndex::forDictionary(id), first);
+
+  publish({u"plover", u"kubectl"});  // as many words, another build
+  const auto second = CandidateIndex::forDictionary(id);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->contains(u"kubectl"));
+  EXPECT_FALSE(second->contains(u"zzyzx"));
+  EXPECT_TRUE(first->contains(u"zzyzx"));  // a holder of the old index keeps its build whole
+
+  engine::publishSnapshot(id, std::make_shared<const engine::DictionarySnapshot>());
+  EXPECT_EQ(CandidateIndex::forDictionary(id), nullptr);
 }
 
 }  // namespace

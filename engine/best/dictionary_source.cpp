@@ -2,56 +2,40 @@
 
 #include "engine/orthex_checker.h"
 #include "platform/shared_store.h"
-#include "platform/text.h"
 
 namespace qm::best {
 
-namespace {
-
-// Word buckets are filed under codes 0 to 255; the last part is the ranked text.
-constexpr std::size_t kBuckets = 256;
-
-}  // namespace
-
 bool DictionaryVersion::operator==(const DictionaryVersion& other) const {
-  if (parts.size() != other.parts.size()) return false;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].get() != other.parts[i].get()) return false;
-  }
-  return true;
+  return snapshot.get() == other.snapshot.get() && ranked.get() == other.ranked.get();
 }
 
 bool DictionaryVersion::empty() const {
-  for (std::size_t i = 0; i < parts.size() && i < kBuckets; ++i) {
-    if (parts[i] && parts[i]->isArray() && !parts[i]->array().empty()) return false;
+  if (!snapshot) return true;
+  for (const ArrayPtr& bucket : snapshot->words) {
+    if (bucket && !bucket->empty()) return false;
   }
   return true;
 }
 
 DictionaryVersion currentVersion(std::u16string_view dictionaryIdentifier) {
-  const SharedStore& store = SharedStore::instance();
   DictionaryVersion version;
-  version.parts.reserve(kBuckets + 1);
-  std::u16string name = u"ORTHEX.";
-  name.append(dictionaryIdentifier).append(u".WORDS.");
-  const std::size_t stem = name.size();
-  for (std::size_t code = 0; code < kBuckets; ++code) {
-    name.resize(stem);
-    name += text::decimal(static_cast<long long>(code));
-    version.parts.push_back(store.get(engine::kGroup, name));
-  }
+  // A build publishes its snapshot before it stores the ranked text, so the
+  // ranked value is read second: a request that falls between the two sees
+  // the new words with the earlier (or no) ranked text, and the next request,
+  // seeing the new ranked value, builds the index again.
+  version.snapshot = engine::publishedSnapshot(dictionaryIdentifier);
   std::u16string ranked = u"ORTHEX.";
   ranked.append(dictionaryIdentifier).append(u".RANKED");
-  version.parts.push_back(store.get(engine::kGroup, ranked));
+  version.ranked = SharedStore::instance().get(engine::kGroup, ranked);
   return version;
 }
 
 std::vector<std::u16string> versionWords(const DictionaryVersion& version) {
   std::vector<std::u16string> words;
-  for (std::size_t i = 0; i < version.parts.size() && i < kBuckets; ++i) {
-    const auto& part = version.parts[i];
-    if (!part || !part->isArray()) continue;
-    for (const Variant& w : part->array()) {
+  if (!version.snapshot) return words;
+  for (const ArrayPtr& bucket : version.snapshot->words) {
+    if (!bucket) continue;
+    for (const Variant& w : *bucket) {
       if (w.isString() && !w.string().empty()) words.push_back(w.string());
     }
   }
@@ -59,10 +43,8 @@ std::vector<std::u16string> versionWords(const DictionaryVersion& version) {
 }
 
 std::u16string_view versionRankedText(const DictionaryVersion& version) {
-  if (version.parts.size() <= kBuckets) return {};
-  const auto& part = version.parts[kBuckets];
-  if (!part || !part->isString()) return {};
-  return part->string();
+  if (!version.ranked || !version.ranked->isString()) return {};
+  return version.ranked->string();
 }
 
 }  // namespace qm::best

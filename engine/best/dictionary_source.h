@@ -1,13 +1,15 @@
 // Where the best mode reads a selected dictionary from: the one place that
-// knows how the shared store lays a dictionary out. The candidate index is
-// built from what this returns, and keyed by it.
+// knows how the engine publishes a dictionary. The candidate index is built
+// from what this returns, and keyed by it.
 //
-// A dictionary's content is its words (as stored, in any order) and, for a
-// language dictionary, its ranked text (upper-case words each followed by
-// "$", most frequent first). Its version is the set of stored values it was
-// read from: values in the store are immutable and replaced as a whole, so a
-// rebuilt dictionary has a different version, and holding the values keeps
-// their identity from being reused. Safe to call from any thread.
+// A dictionary's content is its words (the word buckets of the snapshot last
+// published for it, in any order) and, for a language dictionary, its ranked
+// text (upper-case words each followed by "$", most frequent first), kept in
+// the store beside the snapshot. Its version is that snapshot and that ranked
+// value: both are immutable and replaced as a whole, so a rebuilt dictionary
+// has a different version, and holding them keeps their identity from being
+// reused. Telling two versions apart is two pointer comparisons. Safe to call
+// from any thread.
 #pragma once
 
 #include <memory>
@@ -15,14 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/variant.h"
 
 namespace qm::best {
 
 struct DictionaryVersion {
-  std::vector<std::shared_ptr<const Variant>> parts;
+  engine::SnapshotPtr snapshot;
+  std::shared_ptr<const Variant> ranked;
   bool operator==(const DictionaryVersion& other) const;
-  // True when the store holds no word at all for the dictionary.
+  // True when the snapshot holds no word at all for the dictionary.
   bool empty() const;
 };
 
