@@ -1,6 +1,7 @@
 // The best correction mode through the public class, on a small dictionary.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,33 @@ TEST_F(BestModeTest, ModesSwitchPerComponentAndUnknownModesAreRefused) {
     }
   }
   EXPECT_EQ(q.getMode().toUtf8(), "classic");
+}
+
+int errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// The limits of one query call bind in this mode as they do in the classic one.
+TEST_F(BestModeTest, QueryLimitsBindAsInTheClassicMode) {
+  // A misspelt word of n letters costs (n + 10)^2 units: "teh" and "ovr" 169 each.
+  q.setMaxSuggestionWork(Variant(338));
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(correct(q, "teh ovr"), "the over");  // per query
+  EXPECT_EQ(errorOf([&] { correct(q, "teh ovr teh"); }), 112);
+  EXPECT_EQ(errorOf([&] { q.getSuggestionArray(Variant(u"teh ovr teh")); }), 112);
+  EXPECT_EQ(errorOf([&] { correct(q, "TEH ovr teh"); }), 112);  // words in capitals are corrected, and charged
+  EXPECT_EQ(correct(q, "the quick Łódź fox teh ovr"), "the quick Łódź fox the over");  // correct and kept words are free
+
+  q.setMaxQueryLength(Variant(7));
+  EXPECT_EQ(correct(q, "teh ovr"), "the over");
+  EXPECT_EQ(errorOf([&] { correct(q, "teh ovrr"); }), 110);
+
+  q.setMaxResultSize(Variant(7));
+  EXPECT_EQ(errorOf([&] { correct(q, "teh ovr"); }), 113);
 }
 
 TEST_F(BestModeTest, ARebuiltCustomDictionaryIsIndexedAgain) {
