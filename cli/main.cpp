@@ -51,6 +51,7 @@ struct Settings {
   std::optional<std::string> languages;
   std::vector<std::string> customs;
   std::optional<std::string> banned;
+  std::string mode = "classic";
   bool json = false;
   bool jsonInput = false;
   std::optional<std::string> maxText;  // --max as given; read by decimalNumber
@@ -158,6 +159,7 @@ class Session {
       component_.emplace();
     }
     auto& engine = internal::Access::engine(*component_);
+    component_->setMode(Variant(text::fromUtf8(settings_.mode)));
     requireSomeDictionary(engine);
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
@@ -167,7 +169,11 @@ class Session {
     if (settings_.banned) {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) internal::setQueryOptions(engine);
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) {
+      internal::setQueryOptions(engine);
+      // The best mode checks words in capitals too, as its correct does.
+      if (settings_.mode == "best") engine.ignoreAllCaps(false);
+    }
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }
 
@@ -216,7 +222,7 @@ class Session {
       case Command::Check:
         return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
       case Command::Suggest:
-        return Answer::ofList(internal::Access::engine(*component_).Suggestions(query));
+        return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
       case Command::Key:
         return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
       case Command::Score: {
@@ -383,6 +389,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   app.add_option("--banned", settings.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_option("--mode", settings.mode, "Correction mode: classic (default) or best")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"classic", "best"}));
   app.add_flag("--json", settings.json, "Machine output: one JSON value per answered input");
   app.add_flag("--json-input", settings.jsonInput, "Standard input: every line is one JSON string");
 

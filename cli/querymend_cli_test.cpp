@@ -194,6 +194,18 @@ TEST_F(QuerymendQuery, AnswersEachCommandInTextAndJson) {
   }
 }
 
+TEST_F(QuerymendQuery, ModeBestKeepsWhatItCannotCorrect) {
+  EXPECT_EQ(query({"--mode", "best", "correct", "Teh qiuck borwn fox jumsp ovr kubectl"}).out,
+            "The quick brown fox jumps over kubectl\n");
+  EXPECT_EQ(query({"--mode", "classic", "correct", "teh qiuck"}).out, query({"correct", "teh qiuck"}).out);
+  EXPECT_EQ(query({"--mode", "best", "suggest", "qiuck"}).out, "quick\n\n");
+  EXPECT_EQ(query({"--mode", "best", "check", "TEH"}).out, "false\n");
+  EXPECT_EQ(query({"check", "TEH"}).out, "true\n");
+  const auto r = query({"--mode", "fast", "correct", "teh"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.err.find("--mode"), std::string::npos);
+}
+
 TEST_F(QuerymendQuery, KeyAndScoreAgreeBetweenArgumentsAndStandardInput) {
   const auto key = query({"key", "quick"});
   ASSERT_EQ(key.exit, 0);

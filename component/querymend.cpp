@@ -8,6 +8,7 @@
 #include "component/query_driver.h"
 #include "component/querymend_internal.h"
 #include "document/orthex_document.h"
+#include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -51,6 +52,21 @@ long limitValue(const Variant& value, std::u16string_view name) {
           std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
   }
   return static_cast<long>(d);
+}
+
+// Charges the suggestion work of one misspelt word of `length` characters to
+// the engine's budget for this query, as the engine does for its own
+// suggestions, and raises 112 when the word would take it past the limit.
+// The best mode's candidate search grows with the word's length much as the
+// engine's does, so one budget bounds a query in either mode.
+void chargeSuggestionWork(engine::OrthexChecker& checker, std::size_t length) {
+  const double work = engine::OrthexChecker::SuggestionWork(length);
+  if (checker.SuggestionWorkLimit > 0 && checker.SuggestionWorkSpent + work > checker.SuggestionWorkLimit) {
+    raise(query::kSuggestionWorkExceeded, kComponentSource,
+          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
+              text::fromUtf8(std::to_string(static_cast<long long>(checker.SuggestionWorkLimit))) + u" units.");
+  }
+  checker.SuggestionWorkSpent += work;
 }
 
 }  // namespace
@@ -189,9 +205,33 @@ void Querymend::Impl::checkWholeQueryCut() const {
   }
 }
 
+Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }
+
+Variant Querymend::setMode(const Variant& strMode) {
+  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
+  if (mode == u"classic") {
+    impl_->binBestMode = false;
+  } else if (mode == u"best") {
+    impl_->binBestMode = true;
+  } else {
+    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
+  }
+  return {};
+}
+
+Variant Querymend::getWordSuggestions(const Variant& strWord) {
+  return guarded([&] {
+    const std::u16string word = strWord.toText();
+    if (impl_->binBestMode) return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
+    return Variant::fromStrings(impl_->objChecker->Suggestions(word));
+  });
+}
+
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
   objChecker->ignoreCaseMistakes(true);
-  objChecker->ignoreAllCaps(true);
+  // The best mode checks words in capitals too ("TEH"), and keeps those it
+  // cannot correct convincingly, as it keeps every other word.
+  objChecker->ignoreAllCaps(!binBestMode);
   objChecker->IgnoreNumeric(true);
   objChecker->IgnoreEmailAddresses(true);
   objChecker->IgnoreWebAddresses(true);
@@ -205,9 +245,25 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
   objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
   objChecker->SuggestionWorkSpent = 0;
 
-  const query::Alternatives table = query::collectAlternatives(
-      tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
-      [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  query::Alternatives table;
+  if (binBestMode) {
+    const best::BestCorrector corrector(*objChecker);
+    table = query::collectAlternatives(
+        tokens,
+        [this](std::u16string_view token) {
+          // A word with letters no dictionary file can hold is no misspelling of a dictionary word.
+          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
+        },
+        [this, &corrector](std::u16string_view token) {
+          chargeSuggestionWork(*objChecker, token.size());
+          return corrector.suggest(token);
+        },
+        true);
+  } else {
+    table = query::collectAlternatives(
+        tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
+        [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  }
 
   if (text::toUpper(mode) == u"TOP") {
     // The walk runs over the tokens that can change only; the vectors and

@@ -111,6 +111,17 @@ class QM_EXPORT Querymend {
   // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
 
+  // The correction mode of the three query calls: "classic" (the default)
+  // or "best" (any case). The best mode ranks candidates within two edits
+  // and sound-alikes by how likely the typo and the word are, keeps a word
+  // it has no convincing correction for (and a word no dictionary file can
+  // hold) as typed, corrects words in capitals too and keeps the case each
+  // word was typed in. Any other name raises error 5.
+  Variant getMode() const;
+  Variant setMode(const Variant& strMode);
+  // The suggestions the current mode gives a single misspelt word, best first.
+  Variant getWordSuggestions(const Variant& strWord);
+
   // The limits of one query call (see above). A setter takes a whole number
   // of at least 1; anything else raises 5 and keeps the limit.
   Variant getMaxQueryLength() const;

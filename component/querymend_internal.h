@@ -34,6 +34,7 @@ struct Querymend::Impl {
   void checkWholeQueryCut() const;
 
   QueryLimits limits;
+  bool binBestMode = false;
   Variant strLanguageSelection;
   Variant binQueryChanged = false;
   Variant intMaxResults;
