@@ -335,13 +335,14 @@ void setQueryOptions(engine::OrthexChecker& engine) {
 bool checkWord(Querymend& q, std::u16string_view word) {
   engine::OrthexChecker& engine = Access::engine(q);
   setQueryOptions(engine);
+  // The best mode checks words in capitals too, as its query calls do.
+  if (Access::bestMode(q)) engine.ignoreAllCaps(false);
   return engine.SpellCheck(word);
 }
 
 std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
-  engine::OrthexChecker& engine = Access::engine(q);
-  setQueryOptions(engine);
-  return engine.Suggestions(word);
+  setQueryOptions(Access::engine(q));
+  return q.getWordSuggestions(Variant(word)).toStrings();
 }
 
 }  // namespace internal

@@ -46,13 +46,15 @@ namespace internal {
 
 struct Access {
   static engine::OrthexChecker& engine(Querymend& q) { return *q.impl_->objChecker; }
+  static bool bestMode(const Querymend& q) { return q.impl_->binBestMode; }
 };
 
 // The engine options the query calls set: the single-word check and
 // suggestions of the command and the bindings answer under them, so they agree
 // with getSuggestionString.
 void setQueryOptions(engine::OrthexChecker& engine);
-// The engine's SpellCheck / Suggestions of one word under those options.
+// The engine's SpellCheck / Suggestions of one word under those options, in
+// the component's mode.
 bool checkWord(Querymend& q, std::u16string_view word);
 std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word);
 

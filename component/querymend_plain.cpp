@@ -106,6 +106,14 @@ std::vector<std::string> Querymend::languages() {
   return translated([&] { return toUtf8(live(component_).getLanguagesAsArray().toStrings()); });
 }
 
+void Querymend::setMode(std::string_view mode) {
+  translated([&] { live(component_).setMode(Variant(text::fromUtf8(mode))); });
+}
+
+std::string Querymend::mode() const {
+  return translated([&] { return text::toUtf8(live(component_).getMode().toText()); });
+}
+
 void Querymend::setLanguages(std::string_view languages) {
   translated([&] { live(component_).setLanguages(Variant(text::fromUtf8(languages))); });
 }

@@ -99,6 +99,9 @@ class QM_EXPORT Querymend {
   void addCustomWords(std::string_view id, const std::vector<std::string>& words, bool overwrite = false);
   // Banned words in addition to "banned.txt", replacing those of an earlier call.
   void setBannedWords(const std::vector<std::string>& words);
+  // "classic" (the default) or "best" (see the README); any other is error 5.
+  void setMode(std::string_view mode);
+  std::string mode() const;
 
  private:
   std::unique_ptr<qm::Querymend> component_;

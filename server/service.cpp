@@ -339,6 +339,14 @@ struct Service::Impl {
     return q;
   }
 
+  // The same, in the mode the request asks for ("classic" or "best"; any
+  // other is error 5).
+  std::unique_ptr<Querymend> component(const Params& p) {
+    auto q = component(p.text("lang"));
+    if (auto mode = p.text("mode")) q->setMode(Variant(text::fromUtf8(*mode)));
+    return q;
+  }
+
   void warmUp() {
     // The component ignores a word list it cannot read (a page must not fail
     // for it); at start-up a missing file is a mistake worth stopping for.
@@ -396,8 +404,7 @@ struct Service::Impl {
 
   json correct(const Params& p) {
     const std::string q = queryText(p, "q");
-    auto lang = p.text("lang");
-    auto c = component(lang);
+    auto c = component(p);
     const std::u16string query = text::fromUtf8(q);
     const std::u16string corrected = c->getSuggestionString(Variant(query)).toText();
     const bool changed = !corrected.empty();
@@ -420,36 +427,29 @@ struct Service::Impl {
   json alternatives(const Params& p) {
     const std::string q = queryText(p, "q");
     const int max = p.integer("max", 1, 1025).value_or(3);
-    auto c = component(p.text("lang"));
+    auto c = component(p);
     const Variant result = c->getSuggestionArray(Variant(text::fromUtf8(q)), Variant(max));
     return {{"query", q}, {"alternatives", strings(result.isArray() ? result.toStrings() : std::vector<std::u16string>())}};
   }
 
   json safe(const Params& p) {
     const std::string q = queryText(p, "q");
-    auto c = component(p.text("lang"));
+    auto c = component(p);
     return {{"query", q}, {"safe", text::toUtf8(c->getSafeQuery(Variant(text::fromUtf8(q))).toText())}};
-  }
-
-  // The options the component sets for a query, so that check and suggest
-  // agree with correct.
-  static engine::OrthexChecker& queryEngine(Querymend& c) {
-    auto& e = internal::Access::engine(c);
-    internal::setQueryOptions(e);
-    return e;
   }
 
   json check(const Params& p) {
     const std::string word = queryText(p, "word");
-    auto c = component(p.text("lang"));
-    return {{"word", word}, {"correct", queryEngine(*c).SpellCheck(text::fromUtf8(word))}};
+    auto c = component(p);
+    return {{"word", word}, {"correct", internal::checkWord(*c, text::fromUtf8(word))}};
   }
 
   json suggest(const Params& p) {
     const std::string word = queryText(p, "word");
     const auto max = p.integer("max", 1, 1025);
-    auto c = component(p.text("lang"));
-    auto list = queryEngine(*c).Suggestions(text::fromUtf8(word));
+    auto c = component(p);
+    // Under the options of the query calls, so that check and suggest agree with correct.
+    auto list = internal::suggestWord(*c, text::fromUtf8(word));
     if (max && list.size() > static_cast<std::size_t>(*max)) list.resize(static_cast<std::size_t>(*max));
     return {{"word", word}, {"suggestions", strings(list)}};
   }

@@ -139,6 +139,9 @@ TEST_F(ServiceTest, EveryQueryEndpointAnswers) {
       // Names match the installed ones without regard to case or blanks.
       {"/v1/check?word=chat&lang=English,%20FRENCH", {{"word", "chat"}, {"correct", true}}},
       {"/v1/check?word=chat&lang=none", {{"word", "chat"}, {"correct", false}}},
+      // Words in capitals pass in the classic mode; the best mode checks them.
+      {"/v1/check?word=TEH", {{"word", "TEH"}, {"correct", true}}},
+      {"/v1/check?word=TEH&mode=best", {{"word", "TEH"}, {"correct", false}}},
       {"/healthz", {{"status", "alive"}}},
   };
   for (const auto& c : cases) {
@@ -210,6 +213,7 @@ TEST_F(ServiceTest, RefusesBadRequestsWithJsonErrors) {
        "Dictionary 'latin' Does Not Exist. \r\nAvailable dictionaries are :"},
       {"GET", "/v1/correct?q=teh&lang=english,,french", "", 400, 100, "Dictionary '' Does Not Exist."},
       {"GET", "/v1/correct?q=teh&lang=../server/Dictionaries/english", "", 400, 100, "Does Not Exist."},
+      {"GET", "/v1/correct?q=teh&mode=fast", "", 400, 5, "Unknown mode 'fast'"},
       {"GET", "/v1/nowhere", "", 404, 5, "No such resource: /v1/nowhere"},
       {"DELETE", "/v1/correct", "", 405, 5, "Method DELETE is not allowed here"},
       {"POST", "/v1/languages", "{}", 405, 5, "use GET, HEAD, OPTIONS"},

@@ -193,6 +193,10 @@ int qm_set_languages(qm_querymend* q, const char* languages, qm_error* error) {
   });
 }
 
+int qm_set_mode(qm_querymend* q, const char* mode, qm_error* error) {
+  return guarded(error, [&] { corrector(q).setMode(text(mode, "Invalid argument: the mode is NULL.")); });
+}
+
 int qm_add_custom_dictionary(qm_querymend* q, const char* file, qm_error* error) {
   return guarded(error, [&] {
     corrector(q).addCustomDictionary(text(file, "Invalid argument: the file name is NULL."));

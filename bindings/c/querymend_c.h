@@ -94,6 +94,8 @@ QM_C_API int qm_languages(qm_querymend *q, char ***out, size_t *count, qm_error 
 /* "ALL", "NONE" or names separated by ","; stops at the first name without a
    dictionary (error 100), keeping those before it selected. */
 QM_C_API int qm_set_languages(qm_querymend *q, const char *languages, qm_error *error);
+/* "classic" (the default) or "best"; any other is error 5. */
+QM_C_API int qm_set_mode(qm_querymend *q, const char *mode, qm_error *error);
 /* Adds a word-list file of the dictionary folder, or at an absolute path. A
    missing or unreadable file is ignored. */
 QM_C_API int qm_add_custom_dictionary(qm_querymend *q, const char *file, qm_error *error);

@@ -92,6 +92,10 @@ static void test_settings(qm_querymend *q) {
   CHECK(qm_set_languages(q, "french", &err) == QM_OK);
   CHECK(qm_check(q, "cat", &ok, &err) == QM_OK && ok == 0);
   CHECK(qm_set_languages(q, "ALL", &err) == QM_OK);
+  CHECK(qm_set_mode(q, "fast", &err) == 5 && err.number == 5);
+  CHECK(qm_set_mode(q, NULL, &err) == 5);
+  CHECK(qm_set_mode(q, "best", &err) == QM_OK);
+  CHECK(qm_set_mode(q, "classic", &err) == QM_OK);
 
   CHECK(qm_check(q, "querymend", &ok, &err) == QM_OK && ok == 0);
   CHECK(qm_add_custom_words(q, "site", site, 1, 0, &err) == QM_OK);

@@ -120,6 +120,14 @@ PYBIND11_MODULE(querymend, m) {
           "Selects 'ALL', 'NONE' or names separated by ','. Raises Error 100 at the first name\n"
           "without a dictionary, keeping those before it selected.")
       .def(
+          "set_mode",
+          [](PyQuerymend& self, const std::string& mode) {
+            self.run([&](qm::plain::Querymend& c) { c.setMode(mode); });
+          },
+          py::arg("mode"),
+          "Selects the correction mode: 'classic' (the default) or 'best'. Raises Error 5 for\n"
+          "any other.")
+      .def(
           "add_custom_dictionary",
           [](PyQuerymend& self, const std::string& file) {
             self.run([&](qm::plain::Querymend& c) { c.addCustomDictionary(file); });

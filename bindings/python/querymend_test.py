@@ -37,6 +37,11 @@ class QueriesTest(unittest.TestCase):
         self.assertEqual(self.q.safe("teh cat sat"), "sat")
         self.q.set_banned_words([])
         self.assertEqual(self.q.safe("teh cat sat"), "cat sat")
+        self.q.set_mode("best")  # keeps the case as typed
+        self.assertEqual(self.q.correct("Teh cat"), "The cat")
+        with self.assertRaises(querymend.Error) as caught:
+            self.q.set_mode("fast")
+        self.assertEqual(caught.exception.number, 5)
 
     def test_errors_carry_number_source_description(self):
         with self.assertRaises(querymend.Error) as caught:
