@@ -4,11 +4,16 @@
 //
 // The command is expected beside this benchmark in the same build tree
 // (<build>/cli/querymend next to <build>/bench/cli_batch_bench).
+//
+// Argument 0 runs the classic mode, 1 the best mode (--mode best); the
+// counter peak_rss_MB is the command's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,7 +70,8 @@ void BM_CommandBatchOfQueries(benchmark::State& state) {
   const fs::path input = fs::temp_directory_path() / "querymend_batch_bench.txt";
   std::ofstream(input, std::ios::binary) << makeQueries();
   const std::string dictionaries = std::string(QM_SOURCE_DIR) + "Dictionaries";
-
+  const char* mode = state.range(0) == 1 ? "best" : "classic";
+  long peakKb = 0;
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -73,20 +79,24 @@ void BM_CommandBatchOfQueries(benchmark::State& state) {
       const int out = open("/dev/null", O_WRONLY);
       dup2(in, 0);
       dup2(out, 1);
-      execl(command.c_str(), "querymend", "--dictionaries", dictionaries.c_str(), "correct", nullptr);
+      execl(command.c_str(), "querymend", "--dictionaries", dictionaries.c_str(), "--mode", mode, "correct", nullptr);
       _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    peakKb = std::max(peakKb, usage.ru_maxrss);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("querymend failed");
       break;
     }
   }
   state.SetItemsProcessed(state.iterations() * kQueries);
+  state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+  state.SetLabel(mode);
   fs::remove(input);
 }
-BENCHMARK(BM_CommandBatchOfQueries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CommandBatchOfQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/regex.h"
 #include "platform/shared_store.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 
 namespace {
 
@@ -53,6 +54,21 @@ void BM_CodepageDecodeFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CodepageDecodeFile);
+
+// A custom word list or banned.txt as read: the UTF-8 test and the line ends
+// on top of the decode. Arg 0: Windows-1252 with CR LF; 1: UTF-8 with LF.
+// Every word carries an accent, so the UTF-8 test reads the whole file.
+void BM_WordListDecodeFile(benchmark::State& state) {
+  const bool utf8Lf = state.range(0) == 1;
+  std::string bytes;
+  for (const auto& w : words()) {
+    const std::u16string word = w + u"\u00e9";
+    bytes += utf8Lf ? qm::text::toUtf8(word) + "\n" : qm::codepage::encode(word) + "\r\n";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(qm::wordlist::decodeFileText(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_WordListDecodeFile)->Arg(0)->Arg(1);
 
 void BM_ToLowerWord(benchmark::State& state) {
   const auto list = words();

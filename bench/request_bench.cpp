@@ -22,6 +22,9 @@
 #ifdef QM_HAVE_HUNSPELL
 #include <hunspell/hunspell.hxx>
 #endif
+#ifdef QM_HAVE_ASPELL
+#include "bench/aspell_speller.h"
+#endif
 
 namespace {
 
@@ -74,6 +77,25 @@ void BM_RequestSuggestionString(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestSuggestionString)->Unit(benchmark::kMicrosecond);
 
+// The same request in the best mode; the candidate index is built before
+// timing, once per process.
+void BM_RequestSuggestionStringBest(benchmark::State& state) {
+  static const bool built = [] {
+    qm::Querymend q{qm::Variant(dictionaryFolder())};
+    q.setMode(qm::Variant(u"best"));
+    q.getSuggestionString(kQuery);
+    return true;
+  }();
+  (void)built;
+  const qm::Variant folder(dictionaryFolder());
+  for (auto _ : state) {
+    qm::Querymend q{folder};
+    q.setMode(qm::Variant(u"best"));
+    benchmark::DoNotOptimize(q.getSuggestionString(kQuery));
+  }
+}
+BENCHMARK(BM_RequestSuggestionStringBest)->Unit(benchmark::kMicrosecond);
+
 void BM_RequestSuggestionArray(benchmark::State& state) {
   warmUp();
   const qm::Variant folder(dictionaryFolder());
@@ -118,6 +140,29 @@ void BM_HunspellSameWork(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HunspellSameWork)->Unit(benchmark::kMicrosecond);
+#endif
+
+#ifdef QM_HAVE_ASPELL
+void BM_AspellSameWork(benchmark::State& state) {
+  std::string error;
+  static const qm::bench::AspellSpellerPtr speller =
+      qm::bench::openAspell({{"lang", "en_US"}, {"sug-mode", "normal"}}, &error);
+  if (!speller) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    for (const char* w : {"teh", "black", "cat"}) {
+      const int n = static_cast<int>(std::char_traits<char>::length(w));
+      if (aspell_speller_check(speller.get(), w, n) == 1) continue;
+      const AspellWordList* list = aspell_speller_suggest(speller.get(), w, n);
+      AspellStringEnumeration* e = aspell_word_list_elements(list);
+      while (const char* s = aspell_string_enumeration_next(e)) benchmark::DoNotOptimize(s);
+      delete_aspell_string_enumeration(e);
+    }
+  }
+}
+BENCHMARK(BM_AspellSameWork)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

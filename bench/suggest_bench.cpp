@@ -23,6 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/best/best_corrector.h"
+#include "engine/best/candidate_index.h"
+#include "engine/best/dictionary_source.h"
 #include "engine/check/ranked_index.h"
 #include "engine/orthex_checker.h"
 #include "platform/shared_store.h"
@@ -163,6 +166,49 @@ void BM_Querymend(benchmark::State& state) {
   reportLatencies(state, micros, words.size());
 }
 BENCHMARK(BM_Querymend)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The best mode, one request per word as above: a fresh engine and corrector
+// (which looks up the dictionary's shared candidate index), one call. The
+// index is built once, before timing, as it is once per process.
+void BM_QuerymendBest(benchmark::State& state) {
+  OrthexChecker loader;
+  const std::u16string id = selectDictionary(loader);
+  const auto index = qm::best::CandidateIndex::forDictionary(id);
+  if (index) state.counters["index_MB"] = static_cast<double>(index->memoryBytes()) / (1 << 20);
+  std::vector<std::u16string> words;
+  for (const auto& w : misspellings()) words.push_back(qm::text::fromUtf8(w));
+  std::vector<double> micros;
+  std::size_t suggested = 0;
+  for (auto _ : state) {
+    for (const auto& w : words) {
+      micros.push_back(timeMicros([&] {
+        OrthexChecker engine;
+        engine.arrDictionaryList.push_back(id);
+        const qm::best::BestCorrector corrector(engine);
+        const auto list = corrector.suggest(w);
+        suggested += !list.empty();
+        benchmark::DoNotOptimize(list);
+      }));
+    }
+  }
+  state.counters["with_suggestion"] = static_cast<double>(suggested) / static_cast<double>(state.iterations());
+  reportLatencies(state, micros, words.size());
+}
+BENCHMARK(BM_QuerymendBest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Building the best mode's candidate index for the dictionary (once per
+// process and dictionary version).
+void BM_BestIndexBuild(benchmark::State& state) {
+  OrthexChecker loader;
+  const std::u16string id = selectDictionary(loader);
+  const qm::best::DictionaryVersion version = qm::best::currentVersion(id);
+  const auto words = qm::best::versionWords(version);
+  for (auto _ : state) {
+    qm::best::CandidateIndex index(words, qm::best::versionRankedText(version));
+    state.counters["index_MB"] = static_cast<double>(index.memoryBytes()) / (1 << 20);
+  }
+}
+BENCHMARK(BM_BestIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #ifdef QM_HAVE_HUNSPELL
 void BM_Hunspell(benchmark::State& state) {

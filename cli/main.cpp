@@ -11,20 +11,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/answer.h"
 #include "cli/dictionary_builder.h"
+#include "cli/input_lines.h"
 #include "cli/lines.h"
 #include "component/querymend.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
@@ -49,8 +51,10 @@ struct Settings {
   std::optional<std::string> languages;
   std::vector<std::string> customs;
   std::optional<std::string> banned;
+  std::string mode = "classic";
   bool json = false;
   bool jsonInput = false;
+  std::optional<std::string> maxText;  // --max as given; read by decimalNumber
   std::optional<double> max;
   std::optional<std::string> argument;
   std::optional<std::string> typo;  // the second argument of score
@@ -77,28 +81,6 @@ std::string readWholeFile(const std::string& path) {
   return bytes;
 }
 
-// Writes beside the target and renames, so a failed write never leaves a
-// half-written dictionary in place of a good one.
-void writeWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    fail(kPermissionDenied, u"Cannot write: " + pathText(path));
-  }
-}
-
 int runBuild(const Settings& settings) {
   try {
     const std::string words = readWholeFile(settings.wordList);
@@ -106,7 +88,7 @@ int runBuild(const Settings& settings) {
     if (settings.ranked) frequencies = readWholeFile(*settings.ranked);
     const auto built = buildLanguageDictionary(words, frequencies);
     if (settings.output) {
-      writeWholeFile(*settings.output, built.bytes);
+      writeFileSafely(*settings.output, built.bytes);
     } else {
       std::cout.write(built.bytes.data(), static_cast<std::streamsize>(built.bytes.size()));
       std::cout.flush();
@@ -146,12 +128,6 @@ void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
   }
 }
 
-// The options the query driver sets before it checks a query; check and
-// suggest answer under the same ones so they agree with correct.
-void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.Options(engine::CheckOptions::forQueries(engine.Options(), true));
-}
-
 class Session {
  public:
   explicit Session(const Settings& settings) : settings_(settings) {}
@@ -182,7 +158,8 @@ class Session {
     } else {
       component_.emplace();
     }
-    auto& engine = component_->engine();
+    auto& engine = internal::Access::engine(*component_);
+    component_->setMode(Variant(text::fromUtf8(settings_.mode)));
     requireSomeDictionary(engine);
     if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
     for (const auto& file : settings_.customs) {
@@ -192,7 +169,11 @@ class Session {
     if (settings_.banned) {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) setQueryOptions(engine);
+    if (settings_.command == Command::Check || settings_.command == Command::Suggest) {
+      internal::setQueryOptions(engine);
+      // The best mode checks words in capitals too, as its correct does.
+      if (settings_.mode == "best") engine.ignoreAllCaps(false);
+    }
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }
 
@@ -239,9 +220,9 @@ class Session {
       case Command::Safe:
         return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
       case Command::Check:
-        return Answer::ofBoolean(component_->engine().SpellCheck(query));
+        return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
       case Command::Suggest:
-        return Answer::ofList(component_->engine().Suggestions(query));
+        return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
       case Command::Key:
         return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
       case Command::Score: {
@@ -308,15 +289,6 @@ class Session {
 
   int answerOnce(const std::string& input) { return answerAndWrite(input) ? 0 : kExitError; }
 
-  // A line of --json-input is a JSON string; invalid UTF-8 in it decodes as
-  // U+FFFD like everywhere else instead of making the line unreadable.
-  std::string decodeJsonLine(std::string_view line) {
-    const std::string clean = text::toUtf8(text::fromUtf8(line));
-    const auto value = nlohmann::json::parse(clean, nullptr, false);
-    if (value.is_discarded() || !value.is_string()) fail(kTypeMismatch, u"Input line is not a JSON string.");
-    return value.get<std::string>();
-  }
-
   int answerStandardInput() {
     std::string line;
     bool tooLong = false;
@@ -340,28 +312,9 @@ class Session {
     return 0;
   }
 
-  // Reads one line (up to LF, without it and one CR before it). A line longer
-  // than the input cap is read to its end but only its first cap + 1 bytes
-  // are kept, so a binary file without line breaks cannot exhaust memory.
   bool readLine(std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* in = std::cin.rdbuf();
     const std::size_t keep = settings_.jsonInput ? 8 * kMaxInputBytes : kMaxInputBytes;
-    bool any = false;
-    for (int c = in->sbumpc(); c != std::char_traits<char>::eof(); c = in->sbumpc()) {
-      any = true;
-      if (c == '\n') break;
-      if (line.size() <= keep) {
-        line.push_back(static_cast<char>(c));
-      } else {
-        tooLong = true;
-      }
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\r' && !tooLong) line.pop_back();
-    if (line.size() > keep) tooLong = true;
-    return true;
+    return readInputLine(*std::cin.rdbuf(), keep, line, tooLong);
   }
 
   const Settings& settings_;
@@ -397,6 +350,24 @@ CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, C
   return sub;
 }
 
+// A decimal number: an optional sign, digits, and an optional fraction
+// ("5", "-2", "2.5", ".5"). Hexadecimal, exponents, "inf", "nan" and the empty
+// text are refused rather than read as some other count.
+std::optional<double> decimalNumber(const std::string& textValue) {
+  std::string_view rest = textValue;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+  const auto digits = [](std::string_view s) {
+    return static_cast<std::size_t>(std::find_if(s.begin(), s.end(), [](char c) { return c < '0' || c > '9'; }) -
+                                    s.begin());
+  };
+  std::size_t whole = digits(rest);
+  std::size_t fraction = 0;
+  if (whole < rest.size() && rest[whole] == '.') fraction = digits(rest.substr(whole + 1)) + 1;
+  // fraction counts the point too, so ".5" has 2 and a lone "." has 1.
+  if (whole + fraction != rest.size() || (whole == 0 && fraction <= 1)) return std::nullopt;
+  return std::strtod(textValue.c_str(), nullptr);
+}
+
 void printUsageError(const CLI::App& app, const CLI::ParseError& e) {
   std::cerr << "querymend: " << e.what() << "\n\n";
   const CLI::App* shown = &app;
@@ -409,6 +380,7 @@ int run(int argc, char** argv) {
   CLI::App app(kDescription, "querymend");
   app.footer(kFooter);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("querymend ") + QM_VERSION);
   app.add_option("--dictionaries", settings.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", settings.languages, "Languages to select, comma-separated (ALL, NONE)")
@@ -417,6 +389,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   app.add_option("--banned", settings.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_option("--mode", settings.mode, "Correction mode: classic (default) or best")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"classic", "best"}));
   app.add_flag("--json", settings.json, "Machine output: one JSON value per answered input");
   app.add_flag("--json-input", settings.jsonInput, "Standard input: every line is one JSON string");
 
@@ -425,7 +400,7 @@ int run(int argc, char** argv) {
   auto* alternatives = addQueryCommand(
       app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
       "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / eh cat / tee cat");
-  alternatives->add_option("--max", settings.max, "Most alternatives to return (default 3)")->type_name("N");
+  alternatives->add_option("--max", settings.maxText, "Most alternatives to return (default 3)")->type_name("N");
   addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words",
                   "The query", "querymend safe \"teh cat\"   ->   cat");
   addQueryCommand(app, settings, "check", Command::Check, "Whether one word is spelt correctly", "The word",
@@ -464,6 +439,8 @@ int run(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     printUsageError(app, e);
     return kExitUsage;
@@ -473,9 +450,10 @@ int run(int argc, char** argv) {
               << score->help();
     return kExitUsage;
   }
-  if (settings.max) {
-    if (!std::isfinite(*settings.max)) {
-      std::cerr << "querymend: --max needs a finite number\n\n" << alternatives->help();
+  if (settings.maxText) {
+    settings.max = decimalNumber(*settings.maxText);
+    if (!settings.max) {
+      std::cerr << "querymend: --max needs a decimal number, such as 5 or 2.5\n\n" << alternatives->help();
       return kExitUsage;
     }
     // Beyond the component's own limits either way; keeps huge values from

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,18 @@ TEST_F(QuerymendQuery, AnswersEachCommandInTextAndJson) {
   }
 }
 
+TEST_F(QuerymendQuery, ModeBestKeepsWhatItCannotCorrect) {
+  EXPECT_EQ(query({"--mode", "best", "correct", "Teh qiuck borwn fox jumsp ovr kubectl"}).out,
+            "The quick brown fox jumps over kubectl\n");
+  EXPECT_EQ(query({"--mode", "classic", "correct", "teh qiuck"}).out, query({"correct", "teh qiuck"}).out);
+  EXPECT_EQ(query({"--mode", "best", "suggest", "qiuck"}).out, "quick\n\n");
+  EXPECT_EQ(query({"--mode", "best", "check", "TEH"}).out, "false\n");
+  EXPECT_EQ(query({"check", "TEH"}).out, "true\n");
+  const auto r = query({"--mode", "fast", "correct", "teh"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.err.find("--mode"), std::string::npos);
+}
+
 TEST_F(QuerymendQuery, KeyAndScoreAgreeBetweenArgumentsAndStandardInput) {
   const auto key = query({"key", "quick"});
   ASSERT_EQ(key.exit, 0);
@@ -229,6 +242,33 @@ TEST_F(QuerymendQuery, GlobalOptionsShapeTheComponent) {
   EXPECT_EQ(r.out, "false\n");
   r = run({"correct", "teh cat"}, "", {{"QUERYMEND_DICTIONARIES", dictionaries()}});
   EXPECT_EQ(r.out, "the cat\n") << r.err;
+}
+
+// Word lists as Linux users save them (UTF-8, LF) work as Windows ones do:
+// the custom list's accented words are accepted and banned.txt takes effect.
+TEST(QuerymendWordLists, LinuxAndWindowsSavedListsTakeEffect) {
+  const struct {
+    std::string words;
+    std::string banned;
+  } cases[] = {
+      {"caf\xC3\xA9\nna\xC3\xAFve\ngizmo\nsouffl\xC3\xA9\n", "gizmo\nsouffl\xC3\xA9\n"},
+      {"caf\xE9\r\nna\xEFve\r\ngizmo\r\nsouffl\xE9", "gizmo\r\nsouffl\xE9"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeFile(dir.path() / "words.txt", c.words);
+    writeFile(dir.path() / "banned.txt", c.banned);
+    const auto site = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {"--dictionaries", dir.path().string(), "--custom", "words.txt"});
+      return run(args);
+    };
+    EXPECT_EQ(site({"check", "caf\xC3\xA9"}).out, "true\n") << c.words;
+    EXPECT_EQ(site({"check", "na\xC3\xAFve"}).out, "true\n") << c.words;
+    EXPECT_EQ(site({"check", "souffl\xC3\xA9"}).out, "false\n") << c.words;
+    const auto r = site({"safe", "caf\xC3\xA9 gizmo na\xC3\xAFve souffl\xC3\xA9"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "caf\xC3\xA9 na\xC3\xAFve\n") << c.words;
+  }
 }
 
 TEST_F(QuerymendQuery, ComponentErrorsGiveTheirNumberAndExitOne) {
@@ -327,7 +367,8 @@ TEST_F(QuerymendQuery, AnswersThatCannotBeWrittenAreAnError) {
 TEST(QuerymendCommandLine, WrongUsageExitsTwoWithUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"frobnicate"}, {"score", "one"}, {"alternatives", "--max", "many", "q"}, {"--nope", "correct", "q"},
-      {"correct", "a", "b"}, {"alternatives", "--max", "nan", "q"},
+      {"correct", "a", "b"}, {"alternatives", "--max", "nan", "q"}, {"alternatives", "--max", "", "q"},
+      {"alternatives", "--max", "0x10", "q"}, {"alternatives", "--max", "1e2", "q"}, {"alternatives", "--max", ".", "q"},
   };
   for (const auto& args : cases) {
     const auto r = run(args);
@@ -349,11 +390,88 @@ TEST(QuerymendCommandLine, HelpExplainsEachCommandWithAnExample) {
   }
 }
 
+// A site that serves English and French: the French dictionary built by
+// tools/ from Debian's wfrench, put beside the bundled English one.
+TEST(QuerymendLanguages, EnglishAndFrenchSiteCorrectsBoth) {
+  if (!fs::exists("/usr/share/dict/french")) GTEST_SKIP() << "wfrench not installed; run tools/deps.sh";
+  TempDir site;
+  const std::string script = std::string(QM_SOURCE_DIR) + "tools/make-language-dictionaries.sh";
+  const std::string command = "bash '" + script + "' --no-install --querymend '" + QM_QUERYMEND_PATH +
+                              "' --output '" + site.path().string() + "' french 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fs::copy_file(std::string(QM_SOURCE_DIR) + "Dictionaries/english.dic", site.path() / "english.dic");
+
+  const auto ask = [&](const std::string& command, const std::string& query) {
+    return run({"--dictionaries", site.path().string(), command, query});
+  };
+  auto r = ask("correct", "the qiuck borwn fox");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "the quick brown fox\n");
+  EXPECT_EQ(ask("correct", "les enfnats jouent dans le jardin").out, "les enfants jouent dans le jardin\n");
+  r = ask("suggest", "fenetre");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "fen\xC3\xAAtre");
+  EXPECT_EQ(run({"--dictionaries", site.path().string(), "languages"}).out, "english\nfrench\n");
+  // The bundled folder alone still answers in English only.
+  EXPECT_EQ(run({"correct", "les enfnats jouent"}).out, "les infants joint\n");
+}
+
+TEST(QuerymendCommandLine, MaxTakesDecimalNumbers) {
+  // Fractions round half to even; a sign is allowed; 0 and below ask for one.
+  const struct {
+    const char* max;
+    std::size_t lines;
+  } cases[] = {{"2", 2}, {"+2", 2}, {"2.5", 2}, {"3.", 3}, {".5", 1}, {"-5", 1}};
+  for (const auto& c : cases) {
+    const auto r = run({"alternatives", "--max", c.max, "teh cat"});
+    EXPECT_EQ(r.exit, 0) << c.max << ": " << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.lines + 1) << c.max;
+  }
+}
+
+TEST(QuerymendBuild, OutputIsWrittenSafely) {
+  TempDir dir;
+  const fs::path victim = dir.path() / "victim", out = dir.path() / "out.dic";
+  writeFile(victim, "precious");
+  // A link planted at the temporary name an earlier version used.
+  fs::create_symlink(victim, dir.path() / "out.dic.partial");
+  auto r = run({"build", "--output", out.string(), kData + "accents.txt"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(readFile(victim), "precious");
+  EXPECT_EQ(readFile(out).substr(0, 4), "caf\xE9");
+
+  // An output that is no regular file is refused and left alone.
+  fs::create_symlink(victim, dir.path() / "link.dic");
+  r = run({"build", "--output", (dir.path() / "link.dic").string(), kData + "accents.txt"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("error 5 (querymend): Not a regular file"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dic"));
+  EXPECT_EQ(readFile(victim), "precious");
+}
+
 // The README's main-job command: the bundled dictionary, found with no flags.
 TEST(QuerymendCommandLine, CorrectsWithTheBundledDictionaryByDefault) {
   const auto r = run({"correct", "teh qiuck borwn fox"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "the quick brown fox\n");
+}
+
+TEST(QuerymendCommandLine, SuggestionMendsKeepTheirPromise) {
+  // Three distinct alternatives for a capitalised typo.
+  auto r = run({"alternatives", "Pillo"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(r.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_TRUE(lines[0] != lines[1] && lines[1] != lines[2] && lines[0] != lines[2]) << r.out;
+
+  // A long run of correct words joined by punctuation keeps its words.
+  std::string query;
+  for (int i = 0; i < 17; ++i) query += "hello,";
+  r = run({"correct", query});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("hello, hello, ", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), 'h'), 17) << r.out;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace qm::query {
 
 Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check,
-                                 const SuggestFn& suggest) {
+                                 const SuggestFn& suggest, bool keepUnsuggested) {
   Alternatives table;
   table.reserve(tokens.size());
   for (auto& token : tokens) {
@@ -24,7 +24,7 @@ Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const Chec
     // The engine leaves a one-character candidate blank rather than removing
     // it, so a blank first entry means it has nothing to offer.
     if (!s.empty() && text::trim(s.front()).empty()) s.clear();
-    if (s.empty()) s.emplace_back();
+    if (s.empty()) s.emplace_back(keepUnsuggested ? token : std::u16string());
     token = s.front();
     table.push_back(std::move(s));
   }

@@ -45,9 +45,11 @@ inline constexpr int kOutOfMemory = 7;
 
 // Checks every token and builds the alternatives table. Each failing token in
 // `tokens` is replaced by its best suggestion, or by "" when it has none (a
-// first suggestion that is blank once trimmed counts as none).
+// first suggestion that is blank once trimmed counts as none). With
+// `keepUnsuggested` a failing token without suggestions stays as typed, its
+// one alternative itself.
 Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check,
-                                 const SuggestFn& suggest);
+                                 const SuggestFn& suggest, bool keepUnsuggested = false);
 
 // The corrected tokens joined, or "" when that equals `input` once both are
 // trimmed and upper-cased (nothing worth proposing).

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "component/query_driver.h"
+#include "component/querymend_internal.h"
 #include "document/orthex_document.h"
+#include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -51,6 +53,21 @@ long limitValue(const Variant& value, std::u16string_view name) {
   return static_cast<long>(d);
 }
 
+// Charges the suggestion work of one misspelt word of `length` characters to
+// the engine's budget for this query, as the engine does for its own
+// suggestions, and raises 112 when the word would take it past the limit.
+// The best mode's candidate search grows with the word's length much as the
+// engine's does, so one budget bounds a query in either mode.
+void chargeSuggestionWork(engine::OrthexChecker& checker, std::size_t length) {
+  const double work = engine::OrthexChecker::SuggestionWork(length);
+  if (checker.SuggestionWorkLimit > 0 && checker.SuggestionWorkSpent + work > checker.SuggestionWorkLimit) {
+    raise(query::kSuggestionWorkExceeded, kComponentSource,
+          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
+              text::fromUtf8(std::to_string(static_cast<long long>(checker.SuggestionWorkLimit))) + u" units.");
+  }
+  checker.SuggestionWorkSpent += work;
+}
+
 }  // namespace
 
 Querymend::Querymend() {
@@ -64,23 +81,97 @@ Querymend::Querymend(const Variant& dictionaryFolder) {
 Querymend::~Querymend() = default;
 
 void Querymend::construct(const Variant& dictionaryFolder) {
-  objChecker = std::make_unique<engine::OrthexChecker>();
-  objDocument = std::make_unique<document::OrthexDocument>();
-  objDocument->SpellEngine(objChecker.get());
-  objChecker->DictionaryPath(dictionaryFolder);
-  objChecker->UnSafeWords(Variant(kBannedFile));
-  setLanguages(Variant(u"ALL"));
+  impl_ = std::make_unique<Impl>();
+  impl_->objChecker = std::make_unique<engine::OrthexChecker>();
+  impl_->objDocument = std::make_unique<document::OrthexDocument>();
+  impl_->objDocument->SpellEngine(impl_->objChecker.get());
+  impl_->objChecker->DictionaryPath(dictionaryFolder);
+  impl_->objChecker->UnSafeWords(Variant(kBannedFile));
+  impl_->selectLanguages(Variant(u"ALL"));
 }
 
 Variant Querymend::getLanguagesAsArray() {
-  return guarded([&] { return Variant::fromStrings(objChecker->ListDictionaries()); });
+  return guarded([&] { return Variant::fromStrings(impl_->objChecker->ListDictionaries()); });
 }
 
 Variant Querymend::setLanguages(const Variant& strLanguageString) {
-  return guarded([&] { return selectLanguages(strLanguageString); });
+  return guarded([&] { return impl_->selectLanguages(strLanguageString); });
 }
 
-Variant Querymend::selectLanguages(const Variant& strLanguageString) {
+Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
+  return guarded([&] { return impl_->objChecker->getCustomDictionaryModifiedDate(strDict); });
+}
+
+Variant Querymend::getSuggestionString(const Variant& strInput) {
+  return guarded([&] { return Variant(impl_->correctQuery(strInput, u"STRING").toText()); });
+}
+
+Variant Querymend::getSafeQuery(const Variant& strInput) {
+  return guarded([&] { return Variant(impl_->safeQuery(strInput)); });
+}
+
+Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
+  // A page may add its word list on every request; a file that is missing or
+  // being rewritten must not take the page down, so failures are dropped
+  // after one retry.
+  Variant name = strDictionary;
+  const auto attempt = [&]() -> bool {
+    try {
+      if (!name.isArray()) name = Variant(name.toText());
+      impl_->objChecker->addCustomDictionary(name);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (!attempt()) attempt();
+  return Variant(true);
+}
+
+Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
+                                                const Variant& binOverWrite) {
+  return guarded([&] {
+    if (arrWordsArray.isArray()) impl_->objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
+    return Variant();
+  });
+}
+
+Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
+  if (!arrWordsArray.isArray()) {
+    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
+  }
+  return guarded([&] {
+    impl_->objChecker->UnSafeWords(arrWordsArray);
+    return Variant();
+  });
+}
+
+Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
+  return guarded([&] {
+    impl_->intMaxResults = Variant(query::resultLimit(intMax));
+    Variant r = impl_->correctQuery(strInput, u"TOP");
+    if (!r.isArray() || r.array().empty()) return Variant(Array{});
+    return r;
+  });
+}
+
+Variant Querymend::getMaxQueryLength() const { return Variant(impl_->limits.maxQueryLength); }
+Variant Querymend::setMaxQueryLength(const Variant& intChars) {
+  impl_->limits.maxQueryLength = limitValue(intChars, u"setMaxQueryLength");
+  return {};
+}
+Variant Querymend::getMaxResultSize() const { return Variant(impl_->limits.maxResultSize); }
+Variant Querymend::setMaxResultSize(const Variant& intChars) {
+  impl_->limits.maxResultSize = limitValue(intChars, u"setMaxResultSize");
+  return {};
+}
+Variant Querymend::getMaxSuggestionWork() const { return Variant(impl_->limits.maxSuggestionWork); }
+Variant Querymend::setMaxSuggestionWork(const Variant& intUnits) {
+  impl_->limits.maxSuggestionWork = limitValue(intUnits, u"setMaxSuggestionWork");
+  return {};
+}
+
+Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   strLanguageSelection = text::replaceAll(strLanguageString.toText(), u" ", u"");
   const std::u16string& selection = strLanguageSelection.string();
   objChecker->clearDictionaries();
@@ -97,80 +188,7 @@ Variant Querymend::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-Variant Querymend::getCustomDictionaryModifiedDate(const Variant& strDict) {
-  return guarded([&] { return objChecker->getCustomDictionaryModifiedDate(strDict); });
-}
-
-Variant Querymend::getSuggestionString(const Variant& strInput) {
-  return guarded([&] { return Variant(correctQuery(strInput, u"STRING").toText()); });
-}
-
-Variant Querymend::getSafeQuery(const Variant& strInput) {
-  return guarded([&] { return Variant(safeQuery(strInput)); });
-}
-
-Variant Querymend::addCustomDictionary(const Variant& strDictionary) {
-  // A page may add its word list on every request; a file that is missing or
-  // being rewritten must not take the page down, so failures are dropped
-  // after one retry.
-  Variant name = strDictionary;
-  const auto attempt = [&]() -> bool {
-    try {
-      if (!name.isArray()) name = Variant(name.toText());
-      objChecker->addCustomDictionary(name);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  };
-  if (!attempt()) attempt();
-  return Variant(true);
-}
-
-Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Variant& arrWordsArray,
-                                                const Variant& binOverWrite) {
-  return guarded([&] {
-    if (arrWordsArray.isArray()) objChecker->LoadDictArrayCustom_From_Array(strID, arrWordsArray, binOverWrite);
-    return Variant();
-  });
-}
-
-Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
-  if (!arrWordsArray.isArray()) {
-    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
-  }
-  return guarded([&] {
-    objChecker->UnSafeWords(arrWordsArray);
-    return Variant();
-  });
-}
-
-Variant Querymend::getSuggestionArray(const Variant& strInput, const Variant& intMax) {
-  return guarded([&] {
-    intMaxResults = Variant(query::resultLimit(intMax));
-    Variant r = correctQuery(strInput, u"TOP");
-    if (!r.isArray() || r.array().empty()) return Variant(Array{});
-    return r;
-  });
-}
-
-Variant Querymend::getMaxQueryLength() const { return Variant(limits.maxQueryLength); }
-Variant Querymend::setMaxQueryLength(const Variant& intChars) {
-  limits.maxQueryLength = limitValue(intChars, u"setMaxQueryLength");
-  return {};
-}
-Variant Querymend::getMaxResultSize() const { return Variant(limits.maxResultSize); }
-Variant Querymend::setMaxResultSize(const Variant& intChars) {
-  limits.maxResultSize = limitValue(intChars, u"setMaxResultSize");
-  return {};
-}
-Variant Querymend::getMaxSuggestionWork() const { return Variant(limits.maxSuggestionWork); }
-Variant Querymend::setMaxSuggestionWork(const Variant& intUnits) {
-  limits.maxSuggestionWork = limitValue(intUnits, u"setMaxSuggestionWork");
-  return {};
-}
-
-void Querymend::checkQueryLength(std::u16string_view input) const {
+void Querymend::Impl::checkQueryLength(std::u16string_view input) const {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
     raise(query::kQueryTooLong, kComponentSource,
           u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
@@ -178,7 +196,7 @@ void Querymend::checkQueryLength(std::u16string_view input) const {
   }
 }
 
-void Querymend::checkWholeQueryCut() const {
+void Querymend::Impl::checkWholeQueryCut() const {
   if (objDocument->TextCutShort()) {
     raise(query::kQueryTooManyTokens, kComponentSource,
           u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
@@ -186,8 +204,34 @@ void Querymend::checkWholeQueryCut() const {
   }
 }
 
-Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mode) {
-  objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), true));
+Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }
+
+Variant Querymend::setMode(const Variant& strMode) {
+  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
+  if (mode == u"classic") {
+    impl_->binBestMode = false;
+  } else if (mode == u"best") {
+    impl_->binBestMode = true;
+  } else {
+    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
+  }
+  return {};
+}
+
+Variant Querymend::getWordSuggestions(const Variant& strWord) {
+  return guarded([&] {
+    const std::u16string word = strWord.toText();
+    if (impl_->binBestMode) return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
+    return Variant::fromStrings(impl_->objChecker->Suggestions(word));
+  });
+}
+
+Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
+  engine::CheckOptions options = engine::CheckOptions::forQueries(objChecker->Options(), true);
+  // The best mode checks words in capitals too ("TEH"), and keeps those it
+  // cannot correct convincingly, as it keeps every other word.
+  options.ignoreAllCaps = !binBestMode;
+  objChecker->Options(options);
 
   const std::u16string input = strInput.toText();
   checkQueryLength(input);
@@ -197,9 +241,25 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
   objChecker->SuggestionWorkSpent = 0;
 
-  const query::Alternatives table = query::collectAlternatives(
-      tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
-      [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  query::Alternatives table;
+  if (binBestMode) {
+    const best::BestCorrector corrector(*objChecker);
+    table = query::collectAlternatives(
+        tokens,
+        [this](std::u16string_view token) {
+          // A word with letters no dictionary file can hold is no misspelling of a dictionary word.
+          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
+        },
+        [this, &corrector](std::u16string_view token) {
+          chargeSuggestionWork(*objChecker, token.size());
+          return corrector.suggest(token);
+        },
+        true);
+  } else {
+    table = query::collectAlternatives(
+        tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
+        [this](std::u16string_view token) { return objChecker->Suggestions(token); });
+  }
 
   if (text::toUpper(mode) == u"TOP") {
     // The walk runs over the tokens that can change only; the vectors and
@@ -220,7 +280,7 @@ Variant Querymend::correctQuery(const Variant& strInput, std::u16string_view mod
   return Variant(std::move(corrected));
 }
 
-std::u16string Querymend::safeQuery(const Variant& strInput) {
+std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
   objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), false));
 
   const std::u16string input = strInput.toText();
@@ -231,7 +291,7 @@ std::u16string Querymend::safeQuery(const Variant& strInput) {
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
 
-std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
+std::vector<std::vector<int>> Querymend::Impl::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                           Variant& limit) {
   long asked = query::resultLimit(limit);
   auto combos = query::rankCombinations(alternatives, asked);
@@ -239,4 +299,24 @@ std::vector<std::vector<int>> Querymend::rankCombinations(const std::vector<std:
   return combos;
 }
 
+namespace internal {
+
+void setQueryOptions(engine::OrthexChecker& engine) {
+  engine.Options(engine::CheckOptions::forQueries(engine.Options(), true));
+}
+
+bool checkWord(Querymend& q, std::u16string_view word) {
+  engine::OrthexChecker& engine = Access::engine(q);
+  setQueryOptions(engine);
+  // The best mode checks words in capitals too, as its query calls do.
+  if (Access::bestMode(q)) engine.ignoreAllCaps(false);
+  return engine.SpellCheck(word);
+}
+
+std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
+  setQueryOptions(Access::engine(q));
+  return q.getWordSuggestions(Variant(word)).toStrings();
+}
+
+}  // namespace internal
 }  // namespace qm

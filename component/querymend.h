@@ -34,6 +34,10 @@
 // absolute paths, and the date tells whether a file exists. Those names must
 // come from the site's own code, never from a visitor.
 //
+// C++17 callers who want UTF-8 strings and standard containers instead of
+// Variants use querymend_plain.h, a thin layer over this class; C and other
+// languages use querymend_c.h.
+//
 // The host creates the class by the programmatic identifier
 // "ASPQuerymend.Querymend" (qm::host::createObject gives a shared_ptr<void>
 // holding a Querymend).
@@ -45,15 +49,13 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/export.h"
 #include "platform/variant.h"
 
 namespace qm {
 
-namespace engine {
-class OrthexChecker;
-}
-namespace document {
-class OrthexDocument;
+namespace internal {
+struct Access;
 }
 
 inline constexpr char16_t kProgId[] = u"ASPQuerymend.Querymend";
@@ -71,7 +73,13 @@ struct QueryLimits {
   long maxSuggestionWork = 131072;
 };
 
-class Querymend {
+namespace host {
+// The library's factory (also declared in platform/host.h): a new instance of
+// the class registered under progId (kProgId gives a Querymend), or nullptr.
+QM_EXPORT std::shared_ptr<void> createObject(std::u16string_view progId);
+}  // namespace host
+
+class QM_EXPORT Querymend {
  public:
   // Uses the dictionary folder the host reports (see platform/host.h).
   Querymend();
@@ -103,6 +111,17 @@ class Querymend {
   // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
 
+  // The correction mode of the three query calls: "classic" (the default)
+  // or "best" (any case). The best mode ranks candidates within two edits
+  // and sound-alikes by how likely the typo and the word are, keeps a word
+  // it has no convincing correction for (and a word no dictionary file can
+  // hold) as typed, corrects words in capitals too and keeps the case each
+  // word was typed in. Any other name raises error 5.
+  Variant getMode() const;
+  Variant setMode(const Variant& strMode);
+  // The suggestions the current mode gives a single misspelt word, best first.
+  Variant getWordSuggestions(const Variant& strWord);
+
   // The limits of one query call (see above). A setter takes a whole number
   // of at least 1; anything else raises 5 and keeps the limit.
   Variant getMaxQueryLength() const;
@@ -112,30 +131,11 @@ class Querymend {
   Variant getMaxSuggestionWork() const;
   Variant setMaxSuggestionWork(const Variant& intUnits);
 
-  // The engine, for callers that need the single-word check (the command line).
-  engine::OrthexChecker& engine() { return *objChecker; }
-
  private:
   void construct(const Variant& dictionaryFolder);
-  Variant selectLanguages(const Variant& strLanguageString);
-  // mode "TOP" (any case) gives an array of alternatives, any other a string.
-  Variant correctQuery(const Variant& strInput, std::u16string_view mode);
-  std::u16string safeQuery(const Variant& strInput);
-  // The walk itself lives in component/query_driver.h; this keeps the
-  // component's own state (intMaxResults) in step with it.
-  std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
-                                                 Variant& limit);
-
-  // Raises 110 or 111 when the query, or the document now holding it, is
-  // over a limit.
-  void checkQueryLength(std::u16string_view input) const;
-  void checkWholeQueryCut() const;
-
-  QueryLimits limits;
-  Variant strLanguageSelection;
-  Variant intMaxResults;
-  std::unique_ptr<engine::OrthexChecker> objChecker;
-  std::unique_ptr<document::OrthexDocument> objDocument;
+  friend struct internal::Access;  // the command and the bindings reach the engine through it
+  struct Impl;                     // the fields and routines of component/querymend_internal.h
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace qm

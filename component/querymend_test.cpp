@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "component/querymend_internal.h"
 #include "engine/orthex_checker.h"
 #include "platform/host.h"
 #include "platform/text.h"
@@ -42,7 +43,7 @@ Strings sorted(Strings s) {
 
 Strings selection(Querymend& q) {
   Strings out;
-  for (const auto& id : q.engine().arrDictionaryList) out.push_back(text::toUtf8(id));
+  for (const auto& id : internal::Access::engine(q).arrDictionaryList) out.push_back(text::toUtf8(id));
   return out;
 }
 
@@ -125,7 +126,7 @@ TEST_F(QuerymendTest, QueryArgumentsConvertAsTheHostDoes) {
 
 TEST_F(QuerymendTest, NoActiveDictionaryKeepsOnlyCoveredWords) {
   q.setLanguages("none");
-  EXPECT_TRUE(q.engine().arrDictionaryList.empty());
+  EXPECT_TRUE(internal::Access::engine(q).arrDictionaryList.empty());
   EXPECT_EQ(q.getSuggestionString("teh cat, 42 NASA").toUtf8(), " , 42 NASA");
   EXPECT_EQ(q.getSafeQuery("teh cat, 42 NASA").toUtf8(), "42 NASA");
 }
@@ -133,7 +134,7 @@ TEST_F(QuerymendTest, NoActiveDictionaryKeepsOnlyCoveredWords) {
 TEST_F(QuerymendTest, FreshComponentSelectsEveryLanguageAndLoadsBannedFile) {
   EXPECT_EQ(sorted(utf8(q.getLanguagesAsArray())), (Strings{"english", "french"}));
   EXPECT_EQ(sorted(selection(q)), (Strings{"english", "french"}));
-  EXPECT_EQ(q.engine().UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck"}));
+  EXPECT_EQ(internal::Access::engine(q).UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck"}));
 }
 
 TEST_F(QuerymendTest, SetLanguages) {
@@ -179,7 +180,7 @@ TEST(QuerymendLimits, FreshComponentSelectsAtMostFourteenLanguages) {
   }
   Querymend q{Variant(folder.string() + "/")};
   EXPECT_EQ(q.getLanguagesAsArray().array().size(), 15u);
-  EXPECT_EQ(q.engine().arrDictionaryList.size(), 14u);
+  EXPECT_EQ(internal::Access::engine(q).arrDictionaryList.size(), 14u);
   fsys::remove_all(folder);
 }
 
@@ -188,10 +189,10 @@ TEST_F(QuerymendTest, SetBannedWords) {
   EXPECT_EQ(errorOf([&] { q.setBannedWords("cat"); }, &raised), 102);
   EXPECT_EQ(raised.source(), u"ASPQuerymend");
   EXPECT_EQ(raised.description(), u"Array expected for setBannedWords(arrWordsArray).");
-  EXPECT_EQ(q.engine().UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck"}));
+  EXPECT_EQ(internal::Access::engine(q).UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck"}));
 
   q.setBannedWords(Variant::fromStrings({u"the"}));
-  EXPECT_EQ(q.engine().UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck", u"the"}));
+  EXPECT_EQ(internal::Access::engine(q).UnSafeWords(), (std::vector<std::u16string>{u"darn", u"heck", u"the"}));
   EXPECT_EQ(q.getSafeQuery("the cat").toUtf8(), "cat");
   EXPECT_EQ(utf8(q.getSuggestionArray("teh cat")), (Strings{"ten cat", "tea cat"}));
 

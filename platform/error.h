@@ -11,6 +11,8 @@
 //                     component/query_driver.h; 112 is
 //                     raised by the engine's suggestions
 //                     under the component's source)
+//   5                 the component, for a wrong limit   kComponentSource
+//                     or mode
 //   5 13 70, 101      the command: its own errors, and   kCommandSource,
 //                     101 for a missing custom file      kEngineSource
 //
@@ -20,6 +22,8 @@
 
 #include <stdexcept>
 #include <string>
+
+#include "platform/export.h"
 
 namespace qm {
 
@@ -43,7 +47,7 @@ inline constexpr char16_t kEngineSource[] = u"ASP Querymend";
 inline constexpr char16_t kComponentSource[] = u"ASPQuerymend";
 inline constexpr char16_t kCommandSource[] = u"querymend";
 
-class Error : public std::runtime_error {
+class QM_EXPORT Error : public std::runtime_error {
  public:
   Error(int number, std::u16string source, std::u16string description);
   int number() const noexcept { return number_; }
@@ -56,8 +60,8 @@ class Error : public std::runtime_error {
   std::u16string description_;
 };
 
-[[noreturn]] void raise(int number, std::u16string source, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string source, std::u16string description);
 // A platform error with kPlatformSource.
-[[noreturn]] void raise(int number, std::u16string description);
+[[noreturn]] QM_EXPORT void raise(int number, std::u16string description);
 
 }  // namespace qm

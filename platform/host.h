@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/export.h"
+
 namespace qm::host {
 
 // The folder holding the loaded library file, ending with "/".
@@ -22,7 +24,8 @@ std::u16string dictionaryFolder();
 // registers "ASPQuerymend.Querymend". Thread-safe.
 using Factory = std::function<std::shared_ptr<void>()>;
 void registerClass(std::u16string_view progId, Factory factory);
-// nullptr when no class is registered under progId.
-std::shared_ptr<void> createObject(std::u16string_view progId);
+// nullptr when no class is registered under progId. Exported: this is how a
+// host creates the component by name.
+QM_EXPORT std::shared_ptr<void> createObject(std::u16string_view progId);
 
 }  // namespace qm::host

@@ -23,6 +23,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/export.h"
+
 namespace qm {
 
 using Date = std::chrono::system_clock::time_point;
@@ -31,7 +33,7 @@ class Variant;
 using Array = std::vector<Variant>;
 using ArrayPtr = std::shared_ptr<const Array>;
 
-class Variant {
+class QM_EXPORT Variant {
  public:
   enum class Kind { Empty, Null, Boolean, Number, Date, String, Array };
 
@@ -91,7 +93,7 @@ class Variant {
   // numbers numerically, a number and numeric text compare as numbers,
   // Booleans as -1/0. Arrays compare equal only when they are the same array
   // or hold equal elements.
-  friend bool operator==(const Variant& a, const Variant& b);
+  friend QM_EXPORT bool operator==(const Variant& a, const Variant& b);
 
  private:
   struct NullTag {

@@ -4,8 +4,15 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
       libicu-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev
-      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican)
+      libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev help2man
+      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican
+      # the word lists of tools/make-language-dictionaries.sh
+      wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
+      wspanish wswedish
+      # the service, its load test and its browser test
+      libcpp-httplib-dev wrk chromium nodejs
+      # libFuzzer for fuzz/
+      clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,4 +21,10 @@ if ((${#missing[@]})); then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+# npm: Debian's package, unless the installed node already brings its own.
+if ! command -v npm >/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q "install ok installed" || $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
 fi

@@ -10,11 +10,23 @@ bash tools/make-english-dictionary.sh --fetch-only || echo "warning: dictionary 
 jobs=$(nproc)
 launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Asan -DQM_WERROR=ON -DQM_BUILD_BENCH=ON "${launcher[@]}"
+# The page's browser test drives Debian's chromium with puppeteer-core from
+# npm, installed into the build folder; no browser is ever downloaded.
+npm_dir="$PWD/build/npm"
+mkdir -p "$npm_dir"
+if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$npm_dir" --no-audit --no-fund --no-save puppeteer-core@24.10.0
+fi
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Asan -DQM_WERROR=ON -DQM_BUILD_BENCH=ON \
+  -DQM_NODE_MODULES="$npm_dir/node_modules" "${launcher[@]}"
 cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+QM_REQUIRE_BROWSER_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DQM_WERROR=ON -DQM_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L concurrency -j "$jobs"
+
+# Every fuzzing harness for about a minute (clang, ASan+UBSan).
+bash tools/fuzz.sh 60

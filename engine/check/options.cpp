@@ -6,7 +6,9 @@
 
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
+#include "platform/filesystem.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 
 namespace qm::engine {
 
@@ -91,7 +93,9 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
     }
     return;  // a hidden file: not a plain file, as before
   }
-  std::vector<std::u16string> words = bannedWordsOfText(ReadTextFile(path));
+  // Read like a custom word list: LF line ends and UTF-8 as well.
+  std::vector<std::u16string> words =
+      bannedWordsOfText(wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes)));
   arrUnSafeWords = words;
   arrFileUnSafeWords = std::move(words);
   rememberUnSafeWords();

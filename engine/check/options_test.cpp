@@ -96,6 +96,10 @@ TEST_F(BannedWordsTest, FileWordsAreSplitAtBlanksAndLineBreaks) {
       // than four line breaks (two passes of collapsing).
       {u"trailing_line_break.txt", {u"Darn", u"heck", u""}},
       {u"long_blank_run.txt", {u"x", u"", u"y"}},
+      // Saved on Linux (UTF-8, LF) or on Windows (Windows-1252, CR LF): the
+      // same words.
+      {u"lf_utf8.txt", {u"darn", u"sacré", u""}},
+      {u"crlf_windows1252.txt", {u"darn", u"sacré"}},
   };
   for (const Case& c : cases) {
     OrthexChecker fresh;

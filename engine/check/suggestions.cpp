@@ -38,9 +38,11 @@ constexpr std::u16string_view kCustomMark = u"*CUSTOM";
 constexpr std::u16string_view kNoSuggestions = u"_NULL_";
 constexpr std::u16string_view kRankedFlat = u"+*";
 
-// Words longer than this get no suggestions: edits of an n-letter word cost
-// about 84 n^2 characters and the score is quadratic, while no dictionary word
-// is anywhere near this long. It keeps a hostile token from stalling a request.
+// Words longer than this get no edit or sound-alike candidates: edits of an
+// n-letter word cost about 84 n^2 characters and the score is quadratic, while
+// no dictionary word is anywhere near this long. It keeps a hostile token from
+// stalling a request. The punctuation split costs one lookup per piece, so a
+// long run of words joined by punctuation still gets it.
 constexpr std::size_t kMaxSuggestLength = 100;
 // A candidate this long lies at least 100 edits from any typo that gets
 // suggestions, far past every cut; only a damaged custom list (a file with LF
@@ -194,8 +196,24 @@ std::vector<std::u16string> OrthexChecker::Suggestions(std::u16string_view word)
   return ArrSuggest(std::u16string(word), startOfSentence);
 }
 
+namespace {
+
+// Keeps the first of equal entries, wherever the others stand.
+void keepFirstOfEqual(std::vector<std::u16string>& list) {
+  std::unordered_set<std::u16string> seen;
+  std::vector<std::u16string> kept;
+  kept.reserve(list.size());
+  for (auto& entry : list)
+    if (seen.insert(entry).second) kept.push_back(std::move(entry));
+  list = std::move(kept);
+}
+
+}  // namespace
+
 std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool BinStartOfSentance) {
-  if (typo.empty() || typo.size() > kMaxSuggestLength) return {};
+  // No candidate over kMaxCandidateLength is offered, and a typo that long
+  // could have no other: its capitalised form is as long, its split longer.
+  if (typo.empty() || typo.size() > kMaxCandidateLength) return {};
   const double work = SuggestionWork(typo.size());
   if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
     raise(112, kComponentSource,
@@ -212,15 +230,17 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
   std::u16string candidates = punctuationSplit(typo);
   if (candidates == kNoSuggestions) return {};
 
-  EditList edits;
-  generateEdits(typo, edits);
-  for (auto d = arrDictionaryList.rbegin(); d != arrDictionaryList.rend(); ++d) {
-    // Copied: a lookup may not change the selection, but the identifier must
-    // not dangle if it did.
-    const std::u16string identifier = *d;
-    // The first position holding the identifier, as a lookup by name finds.
-    candidates += findInDictionary(*this, edits, getDictionaryPosition(identifier), identifier);
-    candidates += PhoneticSuggest(typo, identifier);
+  if (typo.size() <= kMaxSuggestLength) {
+    EditList edits;
+    generateEdits(typo, edits);
+    for (auto d = arrDictionaryList.rbegin(); d != arrDictionaryList.rend(); ++d) {
+      // Copied: a lookup may not change the selection, but the identifier must
+      // not dangle if it did.
+      const std::u16string identifier = *d;
+      // The first position holding the identifier, as a lookup by name finds.
+      candidates += findInDictionary(*this, edits, getDictionaryPosition(identifier), identifier);
+      candidates += PhoneticSuggest(typo, identifier);
+    }
   }
 
   if (text::trim(candidates).empty()) return {};
@@ -234,9 +254,14 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
 
   rankSuggestions(list, typo, banned);
 
-  if (capitalisedWord(typo))
+  if (capitalisedWord(typo)) {
     for (auto& entry : list)
       if (!entry.empty()) entry = capitaliseFirst(entry);
+    // Ranking scores small-letter candidates against the typo with its first
+    // letter lowered, which can bring "polo" and "Polo" side by side; once
+    // capitalised they are one suggestion.
+    keepFirstOfEqual(list);
+  }
   return list;
 }
 

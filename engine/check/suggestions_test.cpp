@@ -82,6 +82,15 @@ TEST(SuggestionsTest, CapitalisationFollowsTheTypo) {
   }
 }
 
+// Scoring small-letter words against the lowered typo can rank "polo" beside
+// "Polo"; capitalised, they are one suggestion, and the next word moves up.
+TEST(SuggestionsTest, CapitalisedSuggestionsAreDistinct) {
+  OrthexChecker engine;
+  // Ranked polo, pill, pile, Polo; "play" scores past the cut.
+  addLanguage(engine, {u"polo", u"Polo", u"pill", u"pile", u"play"});
+  EXPECT_EQ(engine.Suggestions(u"Pillo"), (Words{u"Polo", u"Pill", u"Pile"}));
+}
+
 // A typo's leading capital (a query typed on a phone starts with one) is no
 // case mistake against words in small letters, which still beat a capitalised
 // dictionary word of the same likeness to the typo's letters.
@@ -106,6 +115,16 @@ TEST(SuggestionsTest, PunctuationSplit) {
   const Words got = engine.Suggestions(u"cat,dog");
   EXPECT_TRUE(holds(got, u"cat, dog")) << show(got);
   EXPECT_EQ(engine.Suggestions(u"cat,dgo,fox"), Words{}) << "three pieces with a wrong one get nothing";
+
+  // Past the length that gets edits, correct words joined by punctuation
+  // still split, up to the longest candidate ever offered.
+  std::u16string run;
+  for (int i = 0; i < 17; ++i) run += u"hello,";
+  std::u16string split;
+  for (int i = 0; i < 17; ++i) split += u"hello, ";
+  split.pop_back();  // ranking trims the entries
+  EXPECT_EQ(engine.Suggestions(run), Words{split});
+  EXPECT_EQ(engine.Suggestions(run + run), Words{}) << "a split of 204 characters is never offered";
 }
 
 TEST(SuggestionsTest, SplitsObeyLengthAndOneLetterRules) {
@@ -222,8 +241,8 @@ TEST(SuggestionsTest, HostileWordsEndQuickly) {
   EXPECT_EQ(engine.Suggestions(u""), Words{});
 }
 
-// A custom list saved with LF line ends is one enormous entry; it shares the
-// sound-alike key of short typos but must not be offered (nor scored).
+// An enormous dictionary entry (a custom list with no line breaks at all)
+// shares the sound-alike key of short typos but must not be offered (nor scored).
 TEST(SuggestionsTest, EnormousDictionaryEntryIsNeverOffered) {
   OrthexChecker engine;  // its only word: a lone candidate is kept whatever its score
   const std::u16string enormous = u"t" + std::u16string(100000, u'h');

@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 
 namespace qm::engine {
 namespace {
@@ -167,7 +168,9 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
     if (!FileExists(path))
       raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
-    const std::u16string text = ReadTextFile(path, intMaxFileBytes);
+    // A custom list may be saved with LF line ends or in UTF-8; read as one
+    // line, such a file would lose every word it holds.
+    const std::u16string text = wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes));
     forEachPiece(text, kCrLf, limit, [&](std::u16string_view line) { addEntry(line, words); });
   }
 

@@ -268,10 +268,6 @@ TEST(BuildDictionary, FileInputEdgeCases) {
   OrthexChecker engine;
   engine.DictionaryPath(Variant(dir.folder()));
 
-  // LF line ends: one entry, stored as one long word.
-  dir.write("lf.txt", "apple\nbanana\n");
-  EXPECT_EQ(wordsSection(engine.Build_dictionary(Variant(u"lf.txt"), 500000, false)), u"apple\nbanana\n");
-
   // Files around the 64,000-byte read block come back whole.
   for (std::size_t size : {std::size_t{64000}, std::size_t{64001}, std::size_t{128001}}) {
     std::string bytes(size, 'a');
@@ -289,13 +285,14 @@ TEST(BuildDictionary, FileInputEdgeCases) {
   EXPECT_EQ(decoded[0x80], u'\u20AC');
   EXPECT_EQ(decoded[0x9D], u'\u009D');
   EXPECT_EQ(decoded[0xE9], u'é');
-  // Starting with byte 0 the line is no word; backwards it is one, control
-  // characters and all.
+  // Starting with byte 0 the file holds no word; backwards its first line (up
+  // to the LF, byte 10) is one, control characters and all, and the rest
+  // starts below "A".
   EXPECT_TRUE(engine.Build_dictionary(Variant(u"binary.txt"), 500000, false).isEmpty());
   dir.write("binary.txt", std::string(all.rbegin(), all.rend()));
   const Variant binary = engine.Build_dictionary(Variant(u"binary.txt"), 500000, false);
   ASSERT_TRUE(binary.isString());
-  EXPECT_EQ(wordsSection(binary).size(), 255u);  // all but "|"
+  EXPECT_EQ(wordsSection(binary).size(), 244u);  // bytes 255 to 11, but "|"
 
   dir.write("empty.txt", "");
   EXPECT_TRUE(engine.Build_dictionary(Variant(u"empty.txt"), 500000, false).isEmpty());
@@ -305,6 +302,29 @@ TEST(BuildDictionary, FileInputEdgeCases) {
   const Variant huge = engine.Build_dictionary(Variant(u"huge.txt"), 500000, false);
   ASSERT_TRUE(huge.isString());
   EXPECT_EQ(wordsSection(huge).size(), 10'000'001u);
+}
+
+// The same list saved by a Windows editor (Windows-1252, CR LF) and by a Linux
+// one (UTF-8, LF, perhaps with a byte order mark) gives the same words.
+TEST(BuildDictionary, WordListFilesReadAsSavedOnWindowsOrLinux) {
+  TempDir dir;
+  OrthexChecker engine;
+  engine.DictionaryPath(Variant(dir.folder()));
+  const struct {
+    std::string bytes;
+    std::u16string words;
+  } cases[] = {
+      {"apple\nbanana\n", u"apple\r\n+++++++++\r\nbanana"},
+      {"apple\r\nbanana\r\n", u"apple\r\n+++++++++\r\nbanana"},
+      {"caf\xE9\r\nz\xE8" "bre\r\n\xC9t\xE9", u"café\r\n+++++++++\r\nzèbre\r\n+++++++++\r\nÉté"},
+      {"caf\xC3\xA9\nz\xC3\xA8" "bre\n\xC3\x89t\xC3\xA9\n", u"café\r\n+++++++++\r\nzèbre\r\n+++++++++\r\nÉté"},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9\r\nz\xC3\xA8" "bre\r\n\xC3\x89t\xC3\xA9",
+       u"café\r\n+++++++++\r\nzèbre\r\n+++++++++\r\nÉté"},
+  };
+  for (const auto& c : cases) {
+    dir.write("list.txt", c.bytes);
+    EXPECT_EQ(wordsSection(engine.Build_dictionary(Variant(u"list.txt"), 500000, false)), c.words) << c.bytes;
+  }
 }
 
 TEST(BuildDictionary, MissingFileRaises101WithTheResolvedPath) {

@@ -1,0 +1,152 @@
+// The Python module "querymend": the plain C++ interface with Python's str and
+// list. The interpreter lock is released while the engine works, so threads
+// with their own Querymend run in parallel; each object holds a mutex, so
+// threads that share one take turns instead of racing inside it.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "component/querymend_plain.h"
+
+namespace py = pybind11;
+
+namespace {
+
+class PyQuerymend {
+ public:
+  explicit PyQuerymend(const std::optional<std::string>& folder) : corrector_(make(folder)) {}
+
+  // Calls f on the corrector with the interpreter unlocked and the object's
+  // own lock held. Arguments are converted before, results after.
+  template <typename F>
+  auto run(F&& f) {
+    py::gil_scoped_release unlocked;
+    std::lock_guard guard(lock_);
+    return f(corrector_);
+  }
+
+ private:
+  static qm::plain::Querymend make(const std::optional<std::string>& folder) {
+    py::gil_scoped_release unlocked;
+    return folder ? qm::plain::Querymend(*folder) : qm::plain::Querymend();
+  }
+
+  std::mutex lock_;
+  qm::plain::Querymend corrector_;
+};
+
+}  // namespace
+
+PYBIND11_MODULE(querymend, m) {
+  m.doc() =
+      "Corrects the queries people type into a search box (\"did you mean ...\").\n\n"
+      "    >>> import querymend\n"
+      "    >>> querymend.Querymend().correct('teh cat')\n"
+      "    'the cat'\n\n"
+      "Text is str; lists are lists of str. Failures raise querymend.Error.";
+  m.attr("__version__") = QM_VERSION;
+
+  static py::exception<qm::plain::Error> error(m, "Error", PyExc_RuntimeError);
+  error.doc() =
+      "A failure of the corrector: number (100 a language without a dictionary, 101 a custom\n"
+      "dictionary file that does not exist, 102 a banned-word list expected, 103 a damaged\n"
+      "dictionary; other numbers come from the file system, e.g. 76 path not found),\n"
+      "source and description.";
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const qm::plain::Error& e) {
+      py::object instance = py::reinterpret_borrow<py::object>(error.ptr())(py::str(e.what()));
+      instance.attr("number") = e.number();
+      instance.attr("source") = py::str(e.source());
+      instance.attr("description") = py::str(e.description());
+      PyErr_SetObject(error.ptr(), instance.ptr());
+    }
+  });
+
+  py::class_<PyQuerymend>(m, "Querymend",
+                          "A query corrector. Use one object per thread for parallel work; an object shared\n"
+                          "between threads serves them one at a time.")
+      .def(py::init<const std::optional<std::string>&>(), py::arg("dictionary_folder") = py::none(),
+           "Querymend(dictionary_folder=None)\n\n"
+           "Loads the dictionaries of dictionary_folder (None: $QUERYMEND_DICTIONARIES, else the\n"
+           "installed ones), its banned.txt, and selects every installed language.")
+      .def(
+          "correct",
+          [](PyQuerymend& self, const std::string& query) {
+            return self.run([&](qm::plain::Querymend& c) { return c.correct(query); });
+          },
+          py::arg("query"), "The corrected query, or '' when nothing needs correcting.")
+      .def(
+          "alternatives",
+          [](PyQuerymend& self, const std::string& query, int max) {
+            return self.run([&](qm::plain::Querymend& c) { return c.alternatives(query, max); });
+          },
+          py::arg("query"), py::arg("max") = 3,
+          "Up to max alternative queries (1 to 1025), best first; [] when nothing needs correcting.")
+      .def(
+          "safe",
+          [](PyQuerymend& self, const std::string& query) {
+            return self.run([&](qm::plain::Querymend& c) { return c.safe(query); });
+          },
+          py::arg("query"), "The words of the query that pass the check, joined by single blanks.")
+      .def(
+          "check",
+          [](PyQuerymend& self, const std::string& word) {
+            return self.run([&](qm::plain::Querymend& c) { return c.check(word); });
+          },
+          py::arg("word"), "Whether one word passes the check.")
+      .def(
+          "suggest",
+          [](PyQuerymend& self, const std::string& word) {
+            return self.run([&](qm::plain::Querymend& c) { return c.suggest(word); });
+          },
+          py::arg("word"), "The ranked suggestions for one word, best first.")
+      .def(
+          "languages",
+          [](PyQuerymend& self) { return self.run([&](qm::plain::Querymend& c) { return c.languages(); }); },
+          "The installed language names.")
+      .def(
+          "set_languages",
+          [](PyQuerymend& self, const std::string& languages) {
+            self.run([&](qm::plain::Querymend& c) { c.setLanguages(languages); });
+          },
+          py::arg("languages"),
+          "Selects 'ALL', 'NONE' or names separated by ','. Raises Error 100 at the first name\n"
+          "without a dictionary, keeping those before it selected.")
+      .def(
+          "set_mode",
+          [](PyQuerymend& self, const std::string& mode) {
+            self.run([&](qm::plain::Querymend& c) { c.setMode(mode); });
+          },
+          py::arg("mode"),
+          "Selects the correction mode: 'classic' (the default) or 'best'. Raises Error 5 for\n"
+          "any other.")
+      .def(
+          "add_custom_dictionary",
+          [](PyQuerymend& self, const std::string& file) {
+            self.run([&](qm::plain::Querymend& c) { c.addCustomDictionary(file); });
+          },
+          py::arg("file"),
+          "Adds a word-list file of the dictionary folder, or at an absolute path. A missing or\n"
+          "unreadable file is ignored.")
+      .def(
+          "add_custom_words",
+          [](PyQuerymend& self, const std::string& id, const std::vector<std::string>& words, bool overwrite) {
+            self.run([&](qm::plain::Querymend& c) { c.addCustomWords(id, words, overwrite); });
+          },
+          py::arg("id"), py::arg("words"), py::arg("overwrite") = false,
+          "Adds a list of words under an identifier; an identifier already built keeps its words\n"
+          "unless overwrite is True.")
+      .def(
+          "set_banned_words",
+          [](PyQuerymend& self, const std::vector<std::string>& words) {
+            self.run([&](qm::plain::Querymend& c) { c.setBannedWords(words); });
+          },
+          py::arg("words"), "Banned words in addition to banned.txt, replacing those of an earlier call.");
+}

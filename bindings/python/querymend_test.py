@@ -1,0 +1,119 @@
+"""The Python module against the fixture dictionaries (QM_TEST_DICTIONARIES):
+english.dic holds black cat cut darn day heck mat on quota sat tea ten the,
+french.dic chat le, banned.txt bans darn heck."""
+import os
+import threading
+import unittest
+
+import querymend
+
+FOLDER = os.environ["QM_TEST_DICTIONARIES"]
+
+
+class QueriesTest(unittest.TestCase):
+    def setUp(self):
+        self.q = querymend.Querymend(FOLDER)
+
+    def test_query_calls(self):
+        self.assertEqual(self.q.correct("teh cat"), "the cat")
+        self.assertEqual(self.q.correct("the cat"), "")
+        self.assertEqual(self.q.alternatives("teh cat"), ["the cat", "ten cat", "tea cat"])
+        self.assertEqual(self.q.alternatives("teh cat", max=1), ["the cat"])
+        self.assertEqual(self.q.alternatives("the cat"), [])
+        self.assertEqual(self.q.safe("teh cat sat on teh mat"), "cat sat on mat")
+        self.assertTrue(self.q.check("cat"))
+        self.assertFalse(self.q.check("teh"))
+        self.assertEqual(self.q.suggest("teh")[0], "the")
+
+    def test_settings(self):
+        self.assertEqual(self.q.languages(), ["english", "french"])
+        self.q.set_languages("french")
+        self.assertFalse(self.q.check("cat"))
+        self.q.set_languages("ALL")
+        self.q.add_custom_words("site", ["querymend"])
+        self.assertTrue(self.q.check("querymend"))
+        self.q.add_custom_dictionary("no-such-file.txt")  # ignored, as the class does
+        self.q.set_banned_words(["cat"])
+        self.assertEqual(self.q.safe("teh cat sat"), "sat")
+        self.q.set_banned_words([])
+        self.assertEqual(self.q.safe("teh cat sat"), "cat sat")
+        self.q.set_mode("best")  # keeps the case as typed
+        self.assertEqual(self.q.correct("Teh cat"), "The cat")
+        with self.assertRaises(querymend.Error) as caught:
+            self.q.set_mode("fast")
+        self.assertEqual(caught.exception.number, 5)
+
+    def test_errors_carry_number_source_description(self):
+        with self.assertRaises(querymend.Error) as caught:
+            self.q.set_languages("english,latin")
+        e = caught.exception
+        self.assertEqual((e.number, e.source), (100, "ASP Querymend"))
+        self.assertIn("latin", e.description)
+        self.assertIn("error 100", str(e))
+        self.assertTrue(self.q.check("cat"))  # english, before the failing name, stays selected
+        with self.assertRaises(querymend.Error) as caught:
+            querymend.Querymend(os.path.join(FOLDER, "no-such-folder/"))
+        self.assertNotEqual(caught.exception.number, 0)
+
+    def test_wrong_types_are_type_errors(self):
+        for call in (lambda: self.q.correct(None),
+                     lambda: self.q.correct(42),
+                     lambda: self.q.alternatives("teh", max="3"),
+                     lambda: self.q.set_banned_words("cat"),
+                     lambda: self.q.add_custom_words("id", ["ok", 7]),
+                     lambda: querymend.Querymend(3)):
+            with self.assertRaises(TypeError):
+                call()
+
+    def test_text_that_is_not_utf8(self):
+        # A lone surrogate cannot be encoded: refused before reaching the library.
+        with self.assertRaises((TypeError, UnicodeError)):
+            self.q.correct("te\udce9h")
+        # Bytes are taken as UTF-8; invalid sequences read as U+FFFD.
+        self.assertIsInstance(self.q.correct(b"te\xffh cat"), str)
+
+    def test_docstrings(self):
+        self.assertIn("search box", querymend.__doc__)
+        for name in ("correct", "alternatives", "safe", "check", "suggest", "languages",
+                     "set_languages", "add_custom_words", "set_banned_words"):
+            self.assertTrue(getattr(querymend.Querymend, name).__doc__, name)
+
+
+class ThreadsTest(unittest.TestCase):
+    def run_threads(self, work, count=6):
+        errors = []
+
+        def guarded():
+            try:
+                work()
+            except Exception as e:  # reported to the main thread
+                errors.append(e)
+
+        threads = [threading.Thread(target=guarded) for _ in range(count)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(errors, [])
+
+    def test_an_object_per_thread(self):
+        def work():
+            q = querymend.Querymend(FOLDER)
+            for _ in range(200):
+                self.assertEqual(q.correct("teh cat"), "the cat")
+                self.assertEqual(q.alternatives("teh mat", 2), ["the mat", "ten mat"])
+        self.run_threads(work)
+
+    def test_one_object_shared_by_threads(self):
+        shared = querymend.Querymend(FOLDER)
+
+        def work():
+            for i in range(200):
+                self.assertEqual(shared.correct("teh cat"), "the cat")
+                self.assertEqual(shared.safe("teh cat sat"), "cat sat")
+                shared.set_languages("ALL" if i % 2 else "english")
+        self.run_threads(work)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,57 @@
+// The inside of Querymend, for the library's own code: the command line and
+// the plain interface reach the engine through internal::Access. Not installed;
+// callers outside the library use querymend.h or querymend_plain.h.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component/querymend.h"
+#include "document/orthex_document.h"
+#include "engine/orthex_checker.h"
+
+namespace qm {
+
+struct Querymend::Impl {
+  Variant selectLanguages(const Variant& strLanguageString);
+  // mode "TOP" (any case) gives an array of alternatives, any other a string.
+  Variant correctQuery(const Variant& strInput, std::u16string_view mode);
+  std::u16string safeQuery(const Variant& strInput);
+  // The walk itself lives in component/query_driver.h; this keeps the
+  // component's own state (intMaxResults) in step with it.
+  std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
+                                                 Variant& limit);
+
+  // Raise 110 or 111 when the query, or the document now holding it, is over
+  // a limit.
+  void checkQueryLength(std::u16string_view input) const;
+  void checkWholeQueryCut() const;
+
+  QueryLimits limits;
+  bool binBestMode = false;
+  Variant strLanguageSelection;
+  Variant intMaxResults;
+  std::unique_ptr<engine::OrthexChecker> objChecker;
+  std::unique_ptr<document::OrthexDocument> objDocument;
+};
+
+namespace internal {
+
+struct Access {
+  static engine::OrthexChecker& engine(Querymend& q) { return *q.impl_->objChecker; }
+  static bool bestMode(const Querymend& q) { return q.impl_->binBestMode; }
+};
+
+// The engine options the query calls set: the single-word check and
+// suggestions of the command and the bindings answer under them, so they agree
+// with getSuggestionString.
+void setQueryOptions(engine::OrthexChecker& engine);
+// The engine's SpellCheck / Suggestions of one word under those options, in
+// the component's mode.
+bool checkWord(Querymend& q, std::u16string_view word);
+std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word);
+
+}  // namespace internal
+}  // namespace qm

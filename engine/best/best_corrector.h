@@ -1,0 +1,88 @@
+// BestCorrector: the suggestions of the best mode for one engine's selection.
+//
+// A misspelt word's candidates are the words of the selected dictionaries
+// within two edits of it and the words that sound like it (both from each
+// dictionary's CandidateIndex), and the ways to cut it into two words. Each
+// is ranked by a noisy-channel score: how far the typo is from the word under
+// the error model (error_model.h), plus how rare the word is (its place in
+// the dictionary's ranked list). A candidate farther from the typo than its
+// length allows is not convincing and not offered: a word with no convincing
+// candidate is better left as typed than replaced by an unrelated one.
+//
+// A corrector reads the engine's selection and banned words when it is made;
+// make a new one after changing them. It is used by one thread, like its engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/best/error_model.h"
+
+namespace qm::engine {
+class OrthexChecker;
+}
+
+namespace qm::best {
+
+class CandidateIndex;
+
+struct Candidate {
+  std::u16string word;  // as stored in the dictionary; two words for a cut
+  double cost = 0;      // the error model's cost of the typo given this word
+  double score = 0;     // lower is better
+};
+
+// The weights of the score; the defaults were tuned on the development data
+// (tools/quality.cpp --tune). A candidate scores
+// costWeight * cost + ln(rank + rankOffset) (+ properNoun for a capitalised
+// word offered for a typo in small letters), lower being better, so one unit
+// of edit cost is worth a factor of e^costWeight in frequency.
+struct RankWeights {
+  EditWeights edits;
+  double costWeight = 4.6;
+  double rankOffset = 35.0;
+  double unrankedRank = 102000.0;  // the rank of words the ranked list lacks
+  double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
+  double cut = 1.2;                // the cost of cutting run-together words apart
+  double soundAlikeBonus = 0.34;   // less cost for a word that sounds like the typo
+  double properNoun = 1.05;
+  double maxCostPerLetter = 0.4;  // a convincing candidate costs at most this per letter, and at most 3
+};
+
+class BestCorrector {
+ public:
+  explicit BestCorrector(const engine::OrthexChecker& engine, const RankWeights& weights = {});
+  ~BestCorrector();
+
+  // The convincing candidates for `word`, best first, at most `max`.
+  std::vector<Candidate> candidates(std::u16string_view word, std::size_t max) const;
+  // The same as words in the case the word was typed in ("Teh" -> "The",
+  // "TEH" -> "THE"); empty when there is none, or when the word holds a
+  // character that no dictionary file can hold.
+  std::vector<std::u16string> suggest(std::u16string_view word, std::size_t max = kSuggestions) const;
+
+  static constexpr std::size_t kSuggestions = 8;
+
+  // Whether every character of `word` can be stored in a dictionary file.
+  static bool storable(std::u16string_view word);
+  // `candidate` in the case `typed` was written in.
+  static std::u16string inTypedCase(std::u16string_view candidate, std::u16string_view typed);
+
+ private:
+  struct Source {
+    std::shared_ptr<const CandidateIndex> index;
+  };
+  double prior(const CandidateIndex& index, std::uint32_t id) const;
+  bool banned(std::u16string_view lowerWord) const;
+  // The best-ranked word `lowerWord` names in any dictionary, with its prior.
+  bool known(std::u16string_view lowerWord, std::u16string* stored, double* wordPrior) const;
+
+  RankWeights weights_;
+  std::vector<Source> sources_;
+  std::vector<std::u16string> banned_;
+};
+
+}  // namespace qm::best

@@ -1,0 +1,87 @@
+// The HTTP/JSON service: "did you mean" for any web site, whatever language
+// it is written in.
+//
+//   qm::server::Service service(options);   // loads the dictionaries; qm::Error if it cannot
+//   int port = service.bind();              // listens (options.port 0 picks a free port)
+//   service.serve();                        // answers until stop(), then returns
+//
+// Each request creates a component, applies the start-up configuration and
+// the request's own languages, asks, and releases the component, as a page
+// host does; the dictionaries stay in the process-wide store, so a request
+// costs a lookup, not a load. The service keeps no state of its own apart from
+// the site word lists sent to PUT /v1/custom/{id} (and those live in the store
+// too), so identical replicas can stand behind any load balancer.
+//
+// Threads: serve() runs the accept loop on the calling thread and answers on
+// a pool of options.threads workers, one connection per worker at a time.
+// stop() may be called from any thread (a signal watcher, a test): the service
+// stops accepting, finishes the requests in flight and serve() returns.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm::server {
+
+struct ServiceOptions {
+  // Dictionary folder; unset: the folder the library reports (environment
+  // variable QUERYMEND_DICTIONARIES, the library's Dictionaries/, the
+  // installed data folder).
+  std::optional<std::string> dictionaries;
+  std::optional<std::string> languages;  // as setLanguages takes it
+  std::vector<std::string> customs;      // word-list files, in order
+  std::optional<std::string> banned;     // comma-separated
+
+  std::string listen = "127.0.0.1";
+  int port = 8080;
+  int threads = 64;
+  std::size_t maxQueryBytes = 64 * 1024;
+  std::vector<std::string> corsOrigins;  // "*" allows any origin
+  int readTimeoutSeconds = 5;
+  int writeTimeoutSeconds = 5;
+  int keepAliveSeconds = 5;
+  std::size_t keepAliveRequests = 10000;  // per connection, then it is closed
+  std::size_t maxConnections = 1024;      // accepted at once (working or waiting for a worker)
+
+  // PUT /v1/custom/{id} is off without a token.
+  std::optional<std::string> adminToken;
+  std::size_t maxCustomBytes = 16 * 1024 * 1024;
+  std::size_t maxCustomLists = 32;
+
+  // One line per request; null for none.
+  std::FILE* accessLog = stderr;
+};
+
+class Service {
+ public:
+  // Creates one component with the configuration to load every dictionary
+  // before the first request. Raises qm::Error for a configuration the
+  // component refuses (an unknown language, a missing custom word list).
+  explicit Service(ServiceOptions options);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Binds the listening socket and returns the port; throws
+  // std::runtime_error when the address cannot be bound.
+  int bind();
+  // Answers requests until stop(). Returns once the requests in flight are
+  // answered: true after stop(), false when listening failed.
+  bool serve();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads a token file: its first line, trailing blanks and CR removed. Throws
+// std::runtime_error when the file cannot be read or the token is shorter
+// than 16 characters.
+std::string readAdminToken(const std::string& path);
+
+}  // namespace qm::server
