@@ -143,10 +143,10 @@ double timeMicros(Fn&& fn) {
   return threadMicros() - start;
 }
 
-// One request per word, as a page makes it: a fresh engine, one call.
-void BM_Querymend(benchmark::State& state) {
-  OrthexChecker loader;
-  const std::u16string id = selectDictionary(loader);
+// Times one request per misspelt word, as a page makes it: a fresh engine
+// selecting dictionary `id`, then suggest(engine, word).
+template <typename Suggest>
+void timeRequestsPerWord(benchmark::State& state, const std::u16string& id, Suggest&& suggest) {
   std::vector<std::u16string> words;
   for (const auto& w : misspellings()) words.push_back(qm::text::fromUtf8(w));
   std::vector<double> micros;
@@ -156,7 +156,7 @@ void BM_Querymend(benchmark::State& state) {
       micros.push_back(timeMicros([&] {
         OrthexChecker engine;
         engine.arrDictionaryList.push_back(id);
-        const auto list = engine.Suggestions(w);
+        const auto list = suggest(engine, w);
         suggested += !list.empty();
         benchmark::DoNotOptimize(list);
       }));
@@ -165,34 +165,24 @@ void BM_Querymend(benchmark::State& state) {
   state.counters["with_suggestion"] = static_cast<double>(suggested) / static_cast<double>(state.iterations());
   reportLatencies(state, micros, words.size());
 }
+
+void BM_Querymend(benchmark::State& state) {
+  OrthexChecker loader;
+  const std::u16string id = selectDictionary(loader);
+  timeRequestsPerWord(state, id, [](OrthexChecker& engine, const std::u16string& w) { return engine.Suggestions(w); });
+}
 BENCHMARK(BM_Querymend)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The best mode, one request per word as above: a fresh engine and corrector
-// (which looks up the dictionary's shared candidate index), one call. The
-// index is built once, before timing, as it is once per process.
+// The best mode: the corrector looks up the dictionary's shared candidate
+// index, which is built once, before timing, as it is once per process.
 void BM_QuerymendBest(benchmark::State& state) {
   OrthexChecker loader;
   const std::u16string id = selectDictionary(loader);
   const auto index = qm::best::CandidateIndex::forDictionary(id);
   if (index) state.counters["index_MB"] = static_cast<double>(index->memoryBytes()) / (1 << 20);
-  std::vector<std::u16string> words;
-  for (const auto& w : misspellings()) words.push_back(qm::text::fromUtf8(w));
-  std::vector<double> micros;
-  std::size_t suggested = 0;
-  for (auto _ : state) {
-    for (const auto& w : words) {
-      micros.push_back(timeMicros([&] {
-        OrthexChecker engine;
-        engine.arrDictionaryList.push_back(id);
-        const qm::best::BestCorrector corrector(engine);
-        const auto list = corrector.suggest(w);
-        suggested += !list.empty();
-        benchmark::DoNotOptimize(list);
-      }));
-    }
-  }
-  state.counters["with_suggestion"] = static_cast<double>(suggested) / static_cast<double>(state.iterations());
-  reportLatencies(state, micros, words.size());
+  timeRequestsPerWord(state, id, [](OrthexChecker& engine, const std::u16string& w) {
+    return qm::best::BestCorrector(engine).suggest(w);
+  });
 }
 BENCHMARK(BM_QuerymendBest)->Unit(benchmark::kMillisecond)->Iterations(20);
 
