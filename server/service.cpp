@@ -358,6 +358,11 @@ struct Service::Impl {
       }
     }
     auto first = component(std::nullopt);
+    // With no dictionary every word would fail the check and be dropped:
+    // a folder that holds none is a mistake worth stopping for.
+    if (options.customs.empty() && first->getLanguagesAsArray().toStrings().empty()) {
+      raise(100, engine::kErrorSource, u"No dictionary in " + folder + u": the service has nothing to check against.");
+    }
     // The first correction of a process builds the lookup indexes of the
     // ranked lists; done here, no visitor waits for it.
     first->getSuggestionString(Variant(u"teh qiuck"));

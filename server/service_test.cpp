@@ -383,6 +383,17 @@ TEST(ServiceStartTest, RefusesAConfigurationTheComponentRefuses) {
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), 101);
   }
+  const fsys::path empty = fsys::temp_directory_path() / ("querymend_empty_" + std::to_string(::getpid()));
+  fsys::create_directories(empty);
+  ServiceOptions none = fixtureOptions();
+  none.dictionaries = empty.string() + "/";
+  try {
+    Service s(none);
+    FAIL() << "a folder without a dictionary was accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), 100);
+  }
+  fsys::remove_all(empty);
 }
 
 // The program itself: it logs each request on standard error and ends with
