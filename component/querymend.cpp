@@ -53,21 +53,6 @@ long limitValue(const Variant& value, std::u16string_view name) {
   return static_cast<long>(d);
 }
 
-// Charges the suggestion work of one misspelt word of `length` characters to
-// the engine's budget for this query, as the engine does for its own
-// suggestions, and raises 112 when the word would take it past the limit.
-// The best mode's candidate search grows with the word's length much as the
-// engine's does, so one budget bounds a query in either mode.
-void chargeSuggestionWork(engine::OrthexChecker& checker, std::size_t length) {
-  const double work = engine::OrthexChecker::SuggestionWork(length);
-  if (checker.SuggestionWorkLimit > 0 && checker.SuggestionWorkSpent + work > checker.SuggestionWorkLimit) {
-    raise(query::kSuggestionWorkExceeded, kComponentSource,
-          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
-              text::fromUtf8(std::to_string(static_cast<long long>(checker.SuggestionWorkLimit))) + u" units.");
-  }
-  checker.SuggestionWorkSpent += work;
-}
-
 }  // namespace
 
 Querymend::Querymend() {
@@ -251,7 +236,9 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
           return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
         },
         [this, &corrector](std::u16string_view token) {
-          chargeSuggestionWork(*objChecker, token.size());
+          // One budget bounds a query in either mode: the best mode's
+          // candidate search grows with the word's length as the engine's does.
+          objChecker->chargeSuggestionWork(token.size());
           return corrector.suggest(token);
         },
         true);

@@ -142,6 +142,10 @@ class OrthexChecker {
 
   std::vector<std::u16string> arrFileUnSafeWords;
 
+  // The mark a custom dictionary's candidates carry through the suggestion
+  // code; banned words are compared with candidates without it.
+  static constexpr std::u16string_view kCustomMark = u"*CUSTOM";
+
   // ===== Suggestion work budget (engine/check/suggestions.cpp) =====
   // Suggestions for a word of n characters (1 to 100; longer words get none)
   // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
@@ -149,6 +153,8 @@ class OrthexChecker {
   // raises error 112 instead. A limit of 0 sets no bound. The caller resets
   // the spent units when it starts a new piece of work (one query).
   static double SuggestionWork(std::size_t length);
+  // Charges the work of one word of `length` characters, or raises 112.
+  void chargeSuggestionWork(std::size_t length);
   double SuggestionWorkLimit = 0;
   double SuggestionWorkSpent = 0;
 

@@ -17,9 +17,6 @@ namespace {
 // The separator an array is joined with before it is merged with the file's
 // words. An element holding this text is split at it, as the merge always did.
 constexpr std::u16string_view kMergeSeparator = u"||%^%$drpv05l||";
-// The mark a custom dictionary's candidates carry (see suggestions.cpp); a
-// banned word compared with candidates is taken without it.
-constexpr std::u16string_view kCustomMark = u"*CUSTOM";
 
 // The elements of a word array as text. No setter raises: an element that has
 // no text (Null, a nested array) can never equal a word, so it is left out.

@@ -34,7 +34,7 @@ constexpr std::size_t kApostropheIndex = kAlphabet.find(u'\'');
 
 constexpr std::u16string_view kSplitSet = kSplitPunctuation;
 
-constexpr std::u16string_view kCustomMark = u"*CUSTOM";
+constexpr std::u16string_view kCustomMark = OrthexChecker::kCustomMark;
 constexpr std::u16string_view kNoSuggestions = u"_NULL_";
 constexpr std::u16string_view kRankedFlat = u"+*";
 
@@ -214,13 +214,7 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
   // No candidate over kMaxCandidateLength is offered, and a typo that long
   // could have no other: its capitalised form is as long, its split longer.
   if (typo.empty() || typo.size() > kMaxCandidateLength) return {};
-  const double work = SuggestionWork(typo.size());
-  if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
-    raise(112, kComponentSource,
-          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
-              text::fromUtf8(std::to_string(static_cast<long long>(SuggestionWorkLimit))) + u" units.");
-  }
-  SuggestionWorkSpent += work;
+  chargeSuggestionWork(typo.size());
 
   if (BinStartOfSentance) {
     std::u16string capitalised = suggestCapitalised(typo);
@@ -263,6 +257,16 @@ std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool 
     keepFirstOfEqual(list);
   }
   return list;
+}
+
+void OrthexChecker::chargeSuggestionWork(std::size_t length) {
+  const double work = SuggestionWork(length);
+  if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
+    raise(112, kComponentSource,
+          u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
+              text::fromUtf8(std::to_string(static_cast<long long>(SuggestionWorkLimit))) + u" units.");
+  }
+  SuggestionWorkSpent += work;
 }
 
 double OrthexChecker::SuggestionWork(std::size_t length) {
