@@ -1,6 +1,7 @@
 #include "engine/best/dictionary_source.h"
 
 #include "engine/orthex_checker.h"
+#include "engine/store/bucket_cache.h"
 #include "platform/shared_store.h"
 
 namespace qm::best {
@@ -24,9 +25,8 @@ DictionaryVersion currentVersion(std::u16string_view dictionaryIdentifier) {
   // the new words with the earlier (or no) ranked text, and the next request,
   // seeing the new ranked value, builds the index again.
   version.snapshot = engine::publishedSnapshot(dictionaryIdentifier);
-  std::u16string ranked = u"ORTHEX.";
-  ranked.append(dictionaryIdentifier).append(u".RANKED");
-  version.ranked = SharedStore::instance().get(engine::kGroup, ranked);
+  version.ranked =
+      SharedStore::instance().get(engine::kGroup, engine::dictionaryProperty(dictionaryIdentifier, u".RANKED"));
   return version;
 }
 

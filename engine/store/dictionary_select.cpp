@@ -26,10 +26,6 @@ namespace {
 constexpr double kMaxWordListSize = 500000;
 constexpr std::size_t kMaxLanguages = 14;
 
-std::u16string propertyName(std::u16string_view id, std::u16string_view suffix) {
-  return dictionaryProperty(id, suffix);
-}
-
 bool isDigits(std::u16string_view s) {
   if (s.empty()) return false;
   for (char16_t c : s)
@@ -51,7 +47,7 @@ bool ownSuffix(std::u16string_view rest) {
 // A build without any usable word: every property of this identifier becomes
 // Null, so lookups find nothing and the next request builds again.
 void clearDictionaryProperties(std::u16string_view id) {
-  const std::u16string stem = propertyName(id, u"");
+  const std::u16string stem = dictionaryPropertyStem(id);
   for (const std::u16string& name : SharedStore::instance().names(kGroup)) {
     if (name.size() > stem.size() && name.starts_with(stem) && ownSuffix(std::u16string_view(name).substr(stem.size())))
       OrthexChecker::SharedProperySave(kGroup, name, Variant::null());
@@ -161,7 +157,7 @@ Variant OrthexChecker::AddDictionary(std::u16string_view DictName) {
   // A language is selected and stored under the name of its installed file,
   // whatever case the caller spells it in, so one file is one dictionary.
   std::u16string id(DictName);
-  if (!holdsPath(id) && !SharedProperyLoad(kGroup, propertyName(id, u".LOADED")).isTrue()) {
+  if (!holdsPath(id) && !SharedProperyLoad(kGroup, dictionaryProperty(id, u".LOADED")).isTrue()) {
     std::vector<std::u16string> installed;
     try {
       installed = ListDictionaries();
@@ -181,7 +177,7 @@ Variant OrthexChecker::AddDictionary(std::u16string_view DictName) {
 }
 
 Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
-  const std::u16string loadedName = propertyName(name, u".LOADED");
+  const std::u16string loadedName = dictionaryProperty(name, u".LOADED");
   if (!holdsPath(name) && SharedProperyLoad(kGroup, loadedName).isTrue()) return true;
 
   std::u16string fileName = strDictionaryPath;
@@ -212,7 +208,7 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
       raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
 
     StoreDictionary(name, parts[0], parts[1]);
-    if (parts.size() > 2) SharedProperySave(kGroup, propertyName(name, u".RANKED"), Variant(parts[2]));
+    if (parts.size() > 2) SharedProperySave(kGroup, dictionaryProperty(name, u".RANKED"), Variant(parts[2]));
   } catch (const Error& error) {
     rememberFailure(path, stamp, error);
     throw;
@@ -230,7 +226,7 @@ Variant OrthexChecker::LoadDictArrayCustom(const Variant& strPath) {
   const std::u16string id = u"APP_CUSTOM_" + file;
   if (getDictionaryPosition(id) == -1) arrDictionaryList.push_back(id);
 
-  const std::u16string timeName = propertyName(id, u".TIMELOADED");
+  const std::u16string timeName = dictionaryProperty(id, u".TIMELOADED");
   const Variant before = SharedProperyLoad(kGroup, timeName);
   if (isSet(before)) {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + file);
@@ -261,7 +257,7 @@ Variant OrthexChecker::LoadDictArrayCustom_From_Array(const Variant& strID, cons
   const std::u16string id = u"APP_CUSTOM_ARRAY_" + text::toUpper(given);
   if (getDictionaryPosition(id) == -1) arrDictionaryList.push_back(id);
 
-  const std::u16string dateName = propertyName(id, u"_MODIFIED_DATE");
+  const std::u16string dateName = dictionaryProperty(id, u"_MODIFIED_DATE");
   if (!binOverWrite.isTrue() && SharedProperyLoad(kGroup, dateName).isDate()) return {};
   if (!arrArray.isArray()) return {};
 
