@@ -46,6 +46,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Made before the server starts: the shell opens the redirect in the
+# background job, which may come after the first read below.
+: >"$work/server.log"
 "$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" --listen 127.0.0.1 --port 0 \
   --threads "$server_threads" --quiet 2>"$work/server.log" &
 server_pid=$!

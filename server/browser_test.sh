@@ -23,6 +23,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Made before the server starts: the shell opens the redirect in the
+# background job, which may come after the first read below.
+: >"$work/server.log"
 "$QM_SERVER" --dictionaries "$QM_DICTIONARIES" --listen 127.0.0.1 --port 0 --threads 8 2>"$work/server.log" &
 server_pid=$!
 port=""
