@@ -1,36 +1,119 @@
+// The facade's forwarders: each fixed member hands its work to the unit that
+// does it, converting between the text forms of the fixed interface and the
+// units' own types where the two differ.
 #include "engine/orthex_checker.h"
 
-#include "platform/error.h"
 #include "platform/text.h"
 
 namespace qm::engine {
 
-namespace {
-
-// The caches are indexed by selection position and grow with the selection,
-// so a custom dictionary appended past the fifteenth position still gets
-// cache cells. A position the selection does not hold is a subscript error.
-BucketRow& rowAt(std::vector<BucketRow>& cache, int position, std::size_t selectionSize) {
-  if (position < 0 || static_cast<std::size_t>(position) >= selectionSize) {
-    raise(kSubscriptOutOfRange, u"Dictionary position " + text::decimal(position) +
-                                    u" is outside the selection of " +
-                                    text::decimal(static_cast<long long>(selectionSize)) + u" dictionaries.");
-  }
-  if (cache.size() < selectionSize) cache.resize(selectionSize);
-  return cache[static_cast<std::size_t>(position)];
-}
-
-}  // namespace
-
 OrthexChecker::OrthexChecker() = default;
 OrthexChecker::~OrthexChecker() = default;
 
-BucketRow& OrthexChecker::wordRow(int position) {
-  return rowAt(arrWordCache, position, arrDictionaryList.size());
+// ----- Selection and bucket cache -----
+
+int OrthexChecker::getDictionaryPosition(std::u16string_view id) const {
+  return selectionPosition(arrDictionaryList, id);
 }
 
-BucketRow& OrthexChecker::phoneticRow(int position) {
-  return rowAt(arrPhoneticCache, position, arrDictionaryList.size());
+void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
+                               std::u16string_view section, int code) {
+  cache_.load(cell, position, dictionaryIdentifier, section, code);
+}
+
+void OrthexChecker::forgetCachedBuckets(int position) { cache_.forget(position); }
+
+// ----- Word check -----
+
+bool OrthexChecker::SpellCheck(std::u16string_view word) {
+  return check_.check(std::u16string(word), false, true, options_.ignoreCaseMistakes);
+}
+
+bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
+                                  bool My_ignoreCaseMistakes) {
+  return check_.check(std::move(typo), Startofsentance, binIgnnoreTrailingPunctation, My_ignoreCaseMistakes);
+}
+
+bool OrthexChecker::wordInDictionary(std::u16string_view word, bool binAnyCase,
+                                     std::u16string_view dictionaryIdentifier) {
+  return check_.inDictionaryAt(word, binAnyCase, getDictionaryPosition(dictionaryIdentifier));
+}
+
+bool OrthexChecker::wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+  return check_.inDictionaryAt(word, false, getDictionaryPosition(dictionaryIdentifier));
+}
+
+bool OrthexChecker::wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+  return check_.inDictionaryAt(word, true, getDictionaryPosition(dictionaryIdentifier));
+}
+
+// ----- Suggestions -----
+
+std::vector<std::u16string> OrthexChecker::Suggestions(std::u16string_view word) {
+  // A word that starts with a capital letter is taken to start a sentence.
+  const bool startOfSentence =
+      !word.empty() && text::toUpper(word.front()) == word.front() && text::toLower(word.front()) != word.front();
+  return suggester_.suggest(std::u16string(word), startOfSentence);
+}
+
+std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool BinStartOfSentance) {
+  return suggester_.suggest(std::move(typo), BinStartOfSentance);
+}
+
+std::u16string OrthexChecker::suggestCapitalised(std::u16string_view word) { return suggester_.capitalised(word); }
+
+std::u16string OrthexChecker::punctuationSplit(std::u16string_view word) {
+  std::u16string split;
+  switch (suggester_.splitAtPunctuation(word, split)) {
+    case PunctuationSplit::Split: return split + u'|';
+    case PunctuationSplit::Refused: return u"_NULL_";
+    case PunctuationSplit::None: break;
+  }
+  return {};
+}
+
+std::vector<std::u16string> OrthexChecker::editCandidates(std::u16string_view typo) { return Suggester::edits(typo); }
+
+std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16string>& candidates,
+                                                   std::u16string_view dictionaryIdentifier) {
+  std::vector<Candidate> found;
+  suggester_.findInDictionary(candidates, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, found);
+  std::u16string out;
+  for (const Candidate& candidate : found) out.append(markedText(candidate)).push_back(u'|');
+  return out;
+}
+
+void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
+  std::vector<Candidate> candidates;
+  candidates.reserve(list.size());
+  for (const auto& entry : list) candidates.push_back(fromMarkedText(entry));
+  suggester_.rank(candidates, typo);
+  list.clear();
+  for (auto& candidate : candidates) list.push_back(std::move(candidate.word));
+}
+
+void OrthexChecker::fnSortDouble(std::vector<double>& aSortby, std::vector<std::u16string>& asortTarget) {
+  exchangeSort(aSortby, asortTarget);
+}
+
+// ----- Phonetic lookup -----
+
+std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+  return phonetic_.suggest(word, dictionaryIdentifier);
+}
+
+long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
+                                      std::u16string_view dictionaryIdentifier) {
+  return phonetic_.findEntry(key, bucket, dictionaryIdentifier);
+}
+
+std::u16string OrthexChecker::resolveWordRefs(const std::vector<std::u16string>& refs,
+                                              std::u16string_view dictionaryIdentifier) {
+  return phonetic_.resolveRefs(refs, dictionaryIdentifier);
+}
+
+std::u16string OrthexChecker::resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier) {
+  return phonetic_.resolveRef(ref, dictionaryIdentifier);
 }
 
 }  // namespace qm::engine

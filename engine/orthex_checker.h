@@ -4,12 +4,19 @@
 // in it is locked. Everything expensive (dictionary buckets, phonetic indexes,
 // ranked lists) lives in the process-wide SharedStore under the group
 // "ORTHEX_Application" and is shared, immutable, by all engines; an engine keeps
-// only its options, banned-word lists, its dictionary selection and two
-// per-instance bucket caches.
+// only its options, banned-word lists, its dictionary selection and its bucket
+// cache.
 //
-// The members are grouped by subsystem; each group is implemented in the
-// folder named in its heading. Member names are the system's fixed names.
-// Pure algorithms are static so tests and tools can call them directly.
+// The class is a facade with the system's fixed member names. The work is
+// done by small units, each with its own header, which the engine owns and
+// forwards to:
+//   BucketCache     engine/store/bucket_cache.h     cached buckets by selection position
+//   WordCheck       engine/check/word_check.h       the rules and dictionary lookups of one word
+//   Suggester       engine/check/suggestions.h      candidates, ranking, the work budget
+//   PhoneticLookup  engine/phonetic/phonetic_lookup.h  words filed under a sound-alike key
+// and free functions: the phonetic key, the similarity score, word shapes,
+// sorting. Loading and building dictionaries and the word-list setters are
+// the engine's own (engine/store/, engine/check/options.cpp).
 #pragma once
 
 #include <array>
@@ -21,9 +28,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/check/banned_words.h"
+#include "engine/check/candidate.h"
 #include "engine/check/check_options.h"
+#include "engine/check/suggestions.h"
+#include "engine/check/word_check.h"
 #include "engine/check/word_shapes.h"
 #include "engine/phonetic/phonetic_key.h"
+#include "engine/phonetic/phonetic_lookup.h"
 #include "engine/phonetic/similarity.h"
 #include "engine/store/bucket_cache.h"
 #include "engine/store/word_sort.h"
@@ -31,7 +43,6 @@
 
 namespace qm::engine {
 
-class SortedWords;          // engine/check/bucket_views.h
 struct DictionarySnapshot;  // engine/store/dictionary_snapshot.h
 
 class OrthexChecker {
@@ -62,12 +73,16 @@ class OrthexChecker {
                   std::u16string_view section, int code);
 
   std::vector<std::u16string> arrDictionaryList;
-  // Indexed by selection position, grown with the selection.
-  std::vector<BucketRow> arrWordCache;
-  std::vector<BucketRow> arrPhoneticCache;
-  // The snapshot taken of the dictionary at each selection position; null
-  // until one was published.
-  std::vector<std::shared_ptr<const DictionarySnapshot>> arrSnapshotCache;
+
+ private:
+  BucketCache cache_{arrDictionaryList};
+
+ public:
+  // The bucket cache's rows, indexed by selection position, grown with the
+  // selection, and the snapshot taken at each position.
+  std::vector<BucketRow>& arrWordCache = cache_.words;
+  std::vector<BucketRow>& arrPhoneticCache = cache_.phonetic;
+  std::vector<std::shared_ptr<const DictionarySnapshot>>& arrSnapshotCache = cache_.snapshots;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
   // A dictionary text is its WORDS section, this separator, its PHON section and,
@@ -142,33 +157,38 @@ class OrthexChecker {
 
   std::vector<std::u16string> arrFileUnSafeWords;
 
-  // The mark a custom dictionary's candidates carry through the suggestion
-  // code; banned words are compared with candidates without it.
-  static constexpr std::u16string_view kCustomMark = u"*CUSTOM";
+  // The mark a custom dictionary's candidates carry in the text forms of
+  // dictionaryCandidates and rankSuggestions (engine/check/candidate.h).
+  static constexpr std::u16string_view kCustomMark = engine::kCustomMark;
 
-  // ===== Suggestion work budget (engine/check/suggestions.cpp) =====
+  // ===== Suggestion work budget (SuggestionBudget, engine/check/suggestions.h) =====
   // Suggestions for a word of n characters (1 to 100; longer words get none)
   // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
   // work starts; a word that would take the total past SuggestionWorkLimit
   // raises error 112 instead. A limit of 0 sets no bound. The caller resets
   // the spent units when it starts a new piece of work (one query).
-  static double SuggestionWork(std::size_t length);
+  static double SuggestionWork(std::size_t length) { return SuggestionBudget::work(length); }
   // Charges the work of one word of `length` characters, or raises 112.
-  void chargeSuggestionWork(std::size_t length);
-  double SuggestionWorkLimit = 0;
-  double SuggestionWorkSpent = 0;
+  void chargeSuggestionWork(std::size_t length) { budget_.charge(length); }
 
-  // ===== Word check (engine/check/spell_check.cpp) =====
+ private:
+  SuggestionBudget budget_;
+
+ public:
+  double& SuggestionWorkLimit = budget_.limit;
+  double& SuggestionWorkSpent = budget_.spent;
+
+  // ===== Word check (WordCheck, engine/check/word_check.h) =====
   bool SpellCheck(std::u16string_view word);
   bool binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
                      bool My_ignoreCaseMistakes);
   bool wordInDictionary(std::u16string_view word, bool binAnyCase, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier);
   bool wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier);
-  // wordInDictionary for the dictionary at a selection position, as the
-  // engine's own loops ask it (a name would be sought in the selection once
-  // per candidate).
-  bool wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position);
+  // wordInDictionary for the dictionary at a selection position.
+  bool wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position) {
+    return check_.inDictionaryAt(word, binAnyCase, position);
+  }
   // The shapes of token are free functions (engine/check/word_shapes.h).
   static bool looksNumeric(std::u16string_view word) { return shapes::looksNumeric(word); }
   static bool looksLikeHTML(std::u16string_view word) { return shapes::looksLikeHTML(word); }
@@ -176,7 +196,7 @@ class OrthexChecker {
   static bool looksLikeWebAddress(std::u16string_view word) { return shapes::looksLikeWebAddress(word); }
   static std::u16string capitaliseFirst(std::u16string_view word) { return shapes::capitaliseFirst(word); }
 
-  // ===== Suggestions (engine/check/suggestions.cpp) =====
+  // ===== Suggestions (Suggester, engine/check/suggestions.h) =====
   std::vector<std::u16string> Suggestions(std::u16string_view word);
   std::vector<std::u16string> ArrSuggest(std::u16string typo, bool BinStartOfSentance);
   std::u16string suggestCapitalised(std::u16string_view word);
@@ -188,7 +208,7 @@ class OrthexChecker {
   void rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo);
   static void fnSortDouble(std::vector<double>& aSortby, std::vector<std::u16string>& asortTarget);
 
-  // ===== Phonetic key and lookup (engine/phonetic/phonetic_key.cpp, phonetic_lookup.cpp) =====
+  // ===== Phonetic key and lookup (engine/phonetic/phonetic_key.h, PhoneticLookup in phonetic_lookup.h) =====
   // The key itself is a free function (engine/phonetic/phonetic_key.h).
   static std::u16string PhoneticKey(std::u16string_view word) { return phonetic::key(word); }
   static std::u16string foldAccents(std::u16string_view word) { return phonetic::foldAccents(word); }
@@ -212,46 +232,18 @@ class OrthexChecker {
   static long minOfThree(long x, long y, long z) { return similarity::minOfThree(x, y, z); }
 
  private:
-  // Cache cells of one selection position; error 9 for a position outside the selection.
-  BucketRow& wordRow(int position);
-  BucketRow& phoneticRow(int position);
-  // The word a reference names in one row of the word cache, null when its
-  // bucket holds no array; error 9 for a damaged reference.
-  const std::u16string* wordAt(std::u16string_view ref, BucketRow& words, std::u16string_view dictionaryIdentifier);
-  // rankSuggestions with the banned words already lower-cased (ArrSuggest
-  // makes that set once for its filter and its ranking).
-  void rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo,
-                       const std::unordered_set<std::u16string>& loweredBanned);
-
   std::u16string strDictionaryPath;
   std::uint64_t intMaxFileBytes = kDefaultMaxFileBytes;
   CheckOptions options_;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
-  // arrUnSafeWords lower-cased, as the word check compares them, and also
-  // without the custom mark, as the suggestions filter compares them; kept in
-  // step by the UnSafeWords setter so a lookup costs one hash, not one
-  // comparison per banned word.
-  std::unordered_set<std::u16string> setUnSafeLowered;
-  std::unordered_set<std::u16string> setUnSafeLoweredUnmarked;
-  void rememberUnSafeWords();
+  // arrUnSafeWords as the check and the suggestions compare them, kept in
+  // step by the UnSafeWords setter.
+  BannedWordSets bannedSets_;
 
-  // Word check (engine/check/spell_check.cpp).
-  // The cell of arrWordCache for a selection position and bucket code, read
-  // from the store on first use; error 9 for a position outside the selection.
-  const BucketCell& wordCell(int position, int code);
-  // Whether the bucket holds the word as written, or (lowerCase) the
-  // lower-cased word in any case.
-  bool bucketHolds(int position, int code, std::u16string_view word, bool lowerCase);
-  // The search views of the cached buckets, asked of the process-wide views
-  // at most once per bucket and engine; `source` tells whether the cell of
-  // arrWordCache still holds the bucket the views were made of.
-  struct WordViewCell {
-    ArrayPtr source;
-    std::shared_ptr<const SortedWords> exact;
-    std::shared_ptr<const SortedWords> lower;
-  };
-  std::vector<std::array<WordViewCell, kBucketRowCells>> arrWordViewCache;
+  WordCheck check_{arrDictionaryList, cache_, options_, arrSafeWords, bannedSets_};
+  PhoneticLookup phonetic_{arrDictionaryList, cache_};
+  Suggester suggester_{arrDictionaryList, check_, phonetic_, bannedSets_, budget_};
 };
 
 }  // namespace qm::engine

@@ -59,7 +59,7 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
   if (inputx.isArray()) {
     if (inputx.array().empty()) {
       arrUnSafeWords = arrFileUnSafeWords;
-      rememberUnSafeWords();
+      bannedSets_.remember(arrUnSafeWords);
       return;
     }
     std::u16string merged = joinedOrEmpty(arrFileUnSafeWords);
@@ -67,7 +67,7 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
     if (!merged.empty() && !given.empty()) merged += kMergeSeparator;
     merged += given;
     arrUnSafeWords = text::split(merged, kMergeSeparator);
-    rememberUnSafeWords();
+    bannedSets_.remember(arrUnSafeWords);
     return;
   }
 
@@ -95,16 +95,7 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
       bannedWordsOfText(wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes)));
   arrUnSafeWords = words;
   arrFileUnSafeWords = std::move(words);
-  rememberUnSafeWords();
-}
-
-void OrthexChecker::rememberUnSafeWords() {
-  setUnSafeLowered.clear();
-  setUnSafeLoweredUnmarked.clear();
-  for (const std::u16string& word : arrUnSafeWords) {
-    setUnSafeLowered.insert(text::toLower(word));
-    setUnSafeLoweredUnmarked.insert(text::toLower(text::replaceAll(word, kCustomMark, u"")));
-  }
+  bannedSets_.remember(arrUnSafeWords);
 }
 
 }  // namespace qm::engine

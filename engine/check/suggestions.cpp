@@ -1,6 +1,3 @@
-// Suggestions: candidate generation (punctuation split, edits, phonetic
-// sound-alikes), the banned-word filter, scoring and the cut.
-//
 // The order of candidates, the alphabet and every constant below are part of
 // the observable behaviour: the order of equal scores is what the exchange
 // sort leaves from the alphabetical order, and stored dictionaries were ranked
@@ -12,10 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/check/suggestions.h"
+
 #include "engine/check/punctuation.h"
 #include "engine/check/ranked_index.h"
+#include "engine/check/word_check.h"
 #include "engine/check/word_shapes.h"
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_lookup.h"
 #include "engine/phonetic/similarity.h"
 #include "engine/store/word_sort.h"
 #include "platform/error.h"
@@ -34,8 +34,6 @@ constexpr std::size_t kApostropheIndex = kAlphabet.find(u'\'');
 
 constexpr std::u16string_view kSplitSet = kSplitPunctuation;
 
-constexpr std::u16string_view kCustomMark = OrthexChecker::kCustomMark;
-constexpr std::u16string_view kNoSuggestions = u"_NULL_";
 constexpr std::u16string_view kRankedFlat = u"+*";
 
 // Words longer than this get no edit or sound-alike candidates: edits of an
@@ -58,15 +56,9 @@ bool capitalisedWord(std::u16string_view word) {
   return word.size() > 2 && isUpperLetter(word[0]) && text::toLower(word[1]) == word[1];
 }
 
-std::u16string withoutMark(std::u16string_view s) {
-  if (s.find(kCustomMark) == std::u16string_view::npos) return std::u16string(s);
-  return text::replaceAll(s, kCustomMark, u"");
-}
-
-// A banned word hides neither behind the custom mark ("big cat*CUSTOM") nor
-// behind the punctuation a split keeps ("cat, dog").
+// A banned word does not hide behind the punctuation a split keeps ("cat, dog").
 bool isBannedPiece(std::u16string_view piece, const std::unordered_set<std::u16string>& banned) {
-  std::u16string lowered = text::toLower(withoutMark(piece));
+  std::u16string lowered = text::toLower(piece);
   if (banned.contains(lowered)) return true;
   std::u16string_view core = lowered;
   while (!core.empty() && kSplitSet.find(core.front()) != std::u16string_view::npos) core.remove_prefix(1);
@@ -137,7 +129,8 @@ void generateEdits(std::u16string_view typo, EditList& out) {
 // swapped in, and the displaced one takes its place. The exchange order fixes
 // the order of equal scores (they are never swapped with each other), which a
 // library sort would not reproduce.
-void exchangePasses(std::vector<double>& scores, std::vector<std::u16string>& target, std::size_t passes) {
+template <typename T>
+void exchangePasses(std::vector<double>& scores, std::vector<T>& target, std::size_t passes) {
   const std::size_t n = std::min(scores.size(), target.size());
   for (std::size_t i = 0; i < passes && i + 1 < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
@@ -153,13 +146,10 @@ bool isAllowedSplitPart(std::u16string_view part) {
   return part.size() > 1 || (part.size() == 1 && std::u16string_view(u"AaI").find(part) != std::u16string_view::npos);
 }
 
-// The candidates the dictionary at a selection position holds (-1: none of
-// the selection, whose lookups accept only words without a cased letter).
-template <typename Candidates>
-std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candidates, int position,
-                                std::u16string_view dictionaryIdentifier) {
+template <typename Words>
+void findIn(WordCheck& check, const Words& candidates, int position, std::u16string_view dictionaryIdentifier,
+            std::vector<Candidate>& found) {
   const bool custom = dictionaryIdentifier.starts_with(u"APP_CUSTOM");
-  std::u16string found;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const std::u16string_view c = candidates[i];
     const auto first = c.find(u' ');
@@ -174,29 +164,16 @@ std::u16string findInDictionary(OrthexChecker& engine, const Candidates& candida
         const std::u16string_view part = c.substr(start, end - start);
         // An empty part (two spaces in a row) is not a word: such a candidate
         // would put a double blank into the corrected query.
-        hit = isAllowedSplitPart(part) && engine.wordInDictionaryAt(part, true, position);
+        hit = isAllowedSplitPart(part) && check.inDictionaryAt(part, true, position);
         if (end == c.size()) break;
         start = end + 1;
       }
     } else {
-      hit = engine.wordInDictionaryAt(c, false, position);
+      hit = check.inDictionaryAt(c, false, position);
     }
-    if (!hit) continue;
-    found.append(c);
-    if (custom) found.append(kCustomMark);
-    found.push_back(u'|');
+    if (hit) found.push_back({std::u16string(c), custom});
   }
-  return found;
 }
-
-}  // namespace
-
-std::vector<std::u16string> OrthexChecker::Suggestions(std::u16string_view word) {
-  const bool startOfSentence = !word.empty() && isUpperLetter(word.front());
-  return ArrSuggest(std::u16string(word), startOfSentence);
-}
-
-namespace {
 
 // Keeps the first of equal entries, wherever the others stand.
 void keepFirstOfEqual(std::vector<std::u16string>& list) {
@@ -210,66 +187,77 @@ void keepFirstOfEqual(std::vector<std::u16string>& list) {
 
 }  // namespace
 
-std::vector<std::u16string> OrthexChecker::ArrSuggest(std::u16string typo, bool BinStartOfSentance) {
+std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStartOfSentance) {
   // No candidate over kMaxCandidateLength is offered, and a typo that long
   // could have no other: its capitalised form is as long, its split longer.
   if (typo.empty() || typo.size() > kMaxCandidateLength) return {};
-  chargeSuggestionWork(typo.size());
+  budget_.charge(typo.size());
 
   if (BinStartOfSentance) {
-    std::u16string capitalised = suggestCapitalised(typo);
-    if (!capitalised.empty()) return {std::move(capitalised)};
+    std::u16string upper = capitalised(typo);
+    if (!upper.empty()) return {std::move(upper)};
   }
 
-  std::u16string candidates = punctuationSplit(typo);
-  if (candidates == kNoSuggestions) return {};
+  std::vector<Candidate> candidates;
+  std::u16string split;
+  switch (splitAtPunctuation(typo, split)) {
+    case PunctuationSplit::Refused:
+      return {};
+    case PunctuationSplit::Split:
+      candidates.push_back({std::move(split), false});
+      break;
+    case PunctuationSplit::None:
+      break;
+  }
 
   if (typo.size() <= kMaxSuggestLength) {
     EditList edits;
     generateEdits(typo, edits);
-    for (auto d = arrDictionaryList.rbegin(); d != arrDictionaryList.rend(); ++d) {
+    for (auto d = selection_.rbegin(); d != selection_.rend(); ++d) {
       // Copied: a lookup may not change the selection, but the identifier must
       // not dangle if it did.
       const std::u16string identifier = *d;
       // The first position holding the identifier, as a lookup by name finds.
-      candidates += findInDictionary(*this, edits, getDictionaryPosition(identifier), identifier);
-      candidates += PhoneticSuggest(typo, identifier);
+      const int position = selectionPosition(selection_, identifier);
+      findIn(check_, edits, position, identifier, candidates);
+      phonetic_.forEachWord(typo, position, identifier,
+                            [&candidates](std::u16string_view word) { candidates.push_back({std::u16string(word), false}); });
     }
   }
 
-  if (text::trim(candidates).empty()) return {};
-  if (candidates.ends_with(u'|')) candidates.pop_back();
-
-  const auto& banned = setUnSafeLoweredUnmarked;
-  std::vector<std::u16string> list;
-  for (auto& candidate : text::split(candidates, u"|"))
-    if (candidate.size() <= kMaxCandidateLength && !holdsBannedWord(candidate, banned))
+  const auto& banned = banned_.unmarked;
+  std::vector<Candidate> list;
+  list.reserve(candidates.size());
+  for (auto& candidate : candidates)
+    if (candidate.word.size() <= kMaxCandidateLength && !holdsBannedWord(candidate.word, banned))
       list.push_back(std::move(candidate));
 
-  rankSuggestions(list, typo, banned);
+  rank(list, typo);
 
-  if (capitalisedWord(typo)) {
-    for (auto& entry : list)
-      if (!entry.empty()) entry = capitaliseFirst(entry);
-    // Ranking scores small-letter candidates against the typo with its first
-    // letter lowered, which can bring "polo" and "Polo" side by side; once
-    // capitalised they are one suggestion.
-    keepFirstOfEqual(list);
+  std::vector<std::u16string> words;
+  words.reserve(list.size());
+  const bool upperTypo = capitalisedWord(typo);
+  for (auto& entry : list) {
+    words.push_back(upperTypo && !entry.word.empty() ? shapes::capitaliseFirst(entry.word) : std::move(entry.word));
   }
-  return list;
+  // Ranking scores small-letter candidates against the typo with its first
+  // letter lowered, which can bring "polo" and "Polo" side by side; once
+  // capitalised they are one suggestion.
+  if (upperTypo) keepFirstOfEqual(words);
+  return words;
 }
 
-void OrthexChecker::chargeSuggestionWork(std::size_t length) {
-  const double work = SuggestionWork(length);
-  if (SuggestionWorkLimit > 0 && SuggestionWorkSpent + work > SuggestionWorkLimit) {
+void SuggestionBudget::charge(std::size_t length) {
+  const double cost = work(length);
+  if (limit > 0 && spent + cost > limit) {
     raise(112, kComponentSource,
           u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
-              text::fromUtf8(std::to_string(static_cast<long long>(SuggestionWorkLimit))) + u" units.");
+              text::fromUtf8(std::to_string(static_cast<long long>(limit))) + u" units.");
   }
-  SuggestionWorkSpent += work;
+  spent += cost;
 }
 
-double OrthexChecker::SuggestionWork(std::size_t length) {
+double SuggestionBudget::work(std::size_t length) {
   // Edits of an n-letter word number about 55 n and each is looked up at a
   // cost of about n; the constant stands for the work every word costs
   // whatever its length (sound-alikes, the split, ranking).
@@ -278,12 +266,12 @@ double OrthexChecker::SuggestionWork(std::size_t length) {
   return n * n;
 }
 
-std::u16string OrthexChecker::suggestCapitalised(std::u16string_view word) {
-  if (binSpellCheck(std::u16string(word), false, false, false)) return capitaliseFirst(word);
+std::u16string Suggester::capitalised(std::u16string_view word) {
+  if (check_.check(std::u16string(word), false, false, false)) return shapes::capitaliseFirst(word);
   return {};
 }
 
-std::u16string OrthexChecker::punctuationSplit(std::u16string_view word) {
+PunctuationSplit Suggester::splitAtPunctuation(std::u16string_view word, std::u16string& split) {
   std::u16string working(word);
   for (char16_t c : kSplitSet) {
     if (working.find(c) == std::u16string::npos) continue;
@@ -292,13 +280,15 @@ std::u16string OrthexChecker::punctuationSplit(std::u16string_view word) {
     working = text::replaceAll(working, from, to);
   }
   const auto pieces = text::split(working, u" ");
-  if (pieces.size() < 2) return {};
+  if (pieces.size() < 2) return PunctuationSplit::None;
   for (const auto& piece : pieces)
-    if (!binSpellCheck(piece, false, true, false)) return pieces.size() >= 3 ? std::u16string(kNoSuggestions) : u"";
-  return working + u'|';
+    if (!check_.check(piece, false, true, false))
+      return pieces.size() >= 3 ? PunctuationSplit::Refused : PunctuationSplit::None;
+  split = std::move(working);
+  return PunctuationSplit::Split;
 }
 
-std::vector<std::u16string> OrthexChecker::editCandidates(std::u16string_view typo) {
+std::vector<std::u16string> Suggester::edits(std::u16string_view typo) {
   EditList edits;
   generateEdits(typo, edits);
   std::vector<std::u16string> list;
@@ -307,26 +297,22 @@ std::vector<std::u16string> OrthexChecker::editCandidates(std::u16string_view ty
   return list;
 }
 
-std::u16string OrthexChecker::dictionaryCandidates(const std::vector<std::u16string>& candidates,
-                                                   std::u16string_view dictionaryIdentifier) {
-  return findInDictionary(*this, candidates, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier);
+void Suggester::findInDictionary(const std::vector<std::u16string>& candidates, int position, std::u16string_view id,
+                                 std::vector<Candidate>& out) {
+  findIn(check_, candidates, position, id, out);
 }
 
-void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo) {
-  rankSuggestions(list, typo, setUnSafeLoweredUnmarked);
-}
-
-void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16string_view typo,
-                                   const std::unordered_set<std::u16string>& banned) {
+void Suggester::rank(std::vector<Candidate>& list, std::u16string_view typo) {
+  const auto& banned = banned_.unmarked;
   if (!banned.empty())
     for (auto& entry : list)
-      if (banned.contains(text::toLower(withoutMark(entry)))) entry.clear();
+      if (banned.contains(text::toLower(entry.word))) entry = Candidate{};
 
-  sortWords(list);
-  removeDuplicateWords(list);
+  sortCandidates(list);
+  removeDuplicateCandidates(list);
 
   std::vector<std::shared_ptr<const RankedIndex>> ranked;
-  for (const auto& d : arrDictionaryList) {
+  for (const auto& d : selection_) {
     if (auto index = RankedIndex::forProperty(dictionaryProperty(d, u".RANKED"))) ranked.push_back(std::move(index));
   }
 
@@ -338,16 +324,15 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
 
   std::vector<double> scores(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    std::u16string& entry = list[i];
-    const bool custom = entry.find(kCustomMark) != std::u16string::npos;
-    if (custom) entry = text::replaceAll(entry, kCustomMark, u"");
+    std::u16string& entry = list[i].word;
+    const bool custom = list[i].custom;
     // The leading capital of a capitalised typo is no case mistake against a
     // word in small letters (the suggestions are capitalised afterwards):
     // "Recieve" is scored as "recieve" against "receive", and as itself
     // against "Recife".
     const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
                                      text::toLower(entry[0]) == entry[0];
-    // A bare mark (a custom entry without a word) cannot be scored.
+    // A custom candidate without a word cannot be scored.
     double s = entry.empty() ? 0.0 : similarity::score(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
     if (!ranked.empty()) {
@@ -383,8 +368,8 @@ void OrthexChecker::rankSuggestions(std::vector<std::u16string>& list, std::u16s
   list.resize(kept);
 }
 
-void OrthexChecker::fnSortDouble(std::vector<double>& aSortby, std::vector<std::u16string>& asortTarget) {
-  exchangePasses(aSortby, asortTarget, aSortby.size());
+void exchangeSort(std::vector<double>& scores, std::vector<std::u16string>& target) {
+  exchangePasses(scores, target, scores.size());
 }
 
 }  // namespace qm::engine

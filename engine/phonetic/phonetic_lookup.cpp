@@ -1,15 +1,11 @@
-// Phonetic lookup: from a misspelt word to the dictionary words filed under
-// its key (or under the next greater key of the same bucket).
-//
-// Buckets come into this engine's caches at most once per cell, all cells of
-// one dictionary from the one snapshot the engine took of it (loadBucket), so
-// an entry's references always index the words of its own build. A stored dictionary may be damaged (hand-edited file,
-// foreign builder): every reference is checked before it indexes anything,
-// and a bad one is error 9, never a wild read.
+// A stored dictionary may be damaged (hand-edited file, foreign builder):
+// every reference is checked before it indexes anything, and a bad one is
+// error 9, never a wild read.
+#include "engine/phonetic/phonetic_lookup.h"
 
 #include <string>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -25,13 +21,14 @@ namespace {
 
 }  // namespace
 
-std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+void PhoneticLookup::forEachWord(std::u16string_view word, int position, std::u16string_view dictionaryIdentifier,
+                                 const std::function<void(std::u16string_view)>& found) {
   const std::u16string key = phonetic::key(word);
-  const int position = getDictionaryPosition(dictionaryIdentifier);
-  BucketCell& cell = phoneticRow(position)[static_cast<std::size_t>(bucketCode(key))];
+  BucketCell& cell = cache_.phoneticRow(position)[static_cast<std::size_t>(bucketCode(key))];
+  cache_.load(cell, position, dictionaryIdentifier, kPhoneticSection, bucketCode(key));
 
-  const long r = findPhoneticEntry(key, cell, dictionaryIdentifier);
-  if (!cell.bucket || r < 0 || static_cast<std::size_t>(r) >= cell.bucket->size()) return {};
+  const long r = findEntry(key, cell, dictionaryIdentifier);
+  if (!cell.bucket || r < 0 || static_cast<std::size_t>(r) >= cell.bucket->size()) return;
 
   const std::u16string& entry = (*cell.bucket)[static_cast<std::size_t>(r)].string();
   const std::size_t hash = entry.find(u'#');
@@ -43,23 +40,28 @@ std::u16string OrthexChecker::PhoneticSuggest(std::u16string_view word, std::u16
 
   // A common key holds hundreds of references: they are resolved in place,
   // against one row of the word cache, rather than split into strings first.
-  std::u16string out;
-  if (refs.empty()) return out;
-  BucketRow& words = wordRow(position);
+  if (refs.empty()) return;
+  BucketRow& words = cache_.wordRow(position);
   for (;;) {
     const std::size_t bar = refs.find(u'|');
-    if (const std::u16string* resolved = wordAt(refs.substr(0, bar), words, dictionaryIdentifier)) out += *resolved;
-    out += u'|';
+    const std::u16string* resolved = wordAt(refs.substr(0, bar), words, position, dictionaryIdentifier);
+    found(resolved ? std::u16string_view(*resolved) : std::u16string_view());
     if (bar == std::u16string_view::npos) break;
     refs.remove_prefix(bar + 1);
   }
+}
+
+std::u16string PhoneticLookup::suggest(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
+  std::u16string out;
+  forEachWord(word, selectionPosition(selection_, dictionaryIdentifier), dictionaryIdentifier,
+              [&out](std::u16string_view found) { out.append(found).push_back(u'|'); });
   return out;
 }
 
-long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucket,
-                                      std::u16string_view dictionaryIdentifier) {
+long PhoneticLookup::findEntry(std::u16string_view key, BucketCell& bucket, std::u16string_view dictionaryIdentifier) {
   if (!bucket.loaded)
-    loadBucket(bucket, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, kPhoneticSection, bucketCode(key));
+    cache_.load(bucket, selectionPosition(selection_, dictionaryIdentifier), dictionaryIdentifier, kPhoneticSection,
+                bucketCode(key));
   if (!bucket.bucket) return -2;
   if (key.empty()) return -1;
 
@@ -82,26 +84,28 @@ long OrthexChecker::findPhoneticEntry(std::u16string_view key, BucketCell& bucke
   return low;
 }
 
-std::u16string OrthexChecker::resolveWordRefs(const std::vector<std::u16string>& refs,
-                                              std::u16string_view dictionaryIdentifier) {
+std::u16string PhoneticLookup::resolveRefs(const std::vector<std::u16string>& refs,
+                                           std::u16string_view dictionaryIdentifier) {
   std::u16string out;
   if (refs.empty()) return out;
-  BucketRow& words = wordRow(getDictionaryPosition(dictionaryIdentifier));
+  const int position = selectionPosition(selection_, dictionaryIdentifier);
+  BucketRow& words = cache_.wordRow(position);
   for (const std::u16string& ref : refs) {
-    if (const std::u16string* resolved = wordAt(ref, words, dictionaryIdentifier)) out += *resolved;
+    if (const std::u16string* resolved = wordAt(ref, words, position, dictionaryIdentifier)) out += *resolved;
     out += u'|';
   }
   return out;
 }
 
-std::u16string OrthexChecker::resolveWordRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier) {
-  BucketRow& words = wordRow(getDictionaryPosition(dictionaryIdentifier));
-  const std::u16string* resolved = wordAt(ref, words, dictionaryIdentifier);
+std::u16string PhoneticLookup::resolveRef(std::u16string_view ref, std::u16string_view dictionaryIdentifier) {
+  const int position = selectionPosition(selection_, dictionaryIdentifier);
+  BucketRow& words = cache_.wordRow(position);
+  const std::u16string* resolved = wordAt(ref, words, position, dictionaryIdentifier);
   return resolved ? *resolved : std::u16string();
 }
 
-const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& words,
-                                            std::u16string_view dictionaryIdentifier) {
+const std::u16string* PhoneticLookup::wordAt(std::u16string_view ref, BucketRow& words, int position,
+                                             std::u16string_view dictionaryIdentifier) {
   // A reference is one bucket character followed by a decimal index.
   if (ref.size() < 2) damaged(u"an empty word reference.", dictionaryIdentifier);
   std::size_t index = 0;
@@ -114,7 +118,7 @@ const std::u16string* OrthexChecker::wordAt(std::u16string_view ref, BucketRow& 
 
   const int code = bucketCode(ref);
   BucketCell& cell = words[static_cast<std::size_t>(code)];
-  if (!cell.loaded) loadBucket(cell, getDictionaryPosition(dictionaryIdentifier), dictionaryIdentifier, kWordsSection, code);
+  if (!cell.loaded) cache_.load(cell, position, dictionaryIdentifier, kWordsSection, code);
   if (!cell.bucket) return nullptr;
   if (index >= cell.bucket->size()) damaged(u"a word reference is out of range.", dictionaryIdentifier);
   return &(*cell.bucket)[index].string();

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/variant.h"
@@ -47,5 +49,54 @@ std::u16string dictionaryPropertyStem(std::u16string_view id);
 std::u16string dictionaryProperty(std::u16string_view id, std::u16string_view suffix);
 // The store name of bucket `code` of a section: "ORTHEX." id section code.
 std::u16string bucketProperty(std::u16string_view id, std::u16string_view section, long long code);
+
+// The dictionaries an engine selected, in order. A position is an index
+// into it; a name is sought once, then the position is passed on.
+using Selection = std::vector<std::u16string>;
+// The first position holding id, -1 when the selection holds none.
+int selectionPosition(const Selection& selection, std::u16string_view id);
+
+struct DictionarySnapshot;  // engine/store/dictionary_snapshot.h
+
+// One engine's bucket cache: for each selection position a row of word
+// buckets, a row of phonetic buckets and the snapshot its cells were read
+// from. Rows are indexed by selection position and grow with the selection,
+// so a custom dictionary appended past the fifteenth position still gets
+// cells. Used by one thread at a time, as its engine is.
+class BucketCache {
+ public:
+  explicit BucketCache(const Selection& selection) : selection_(selection) {}
+
+  // The rows of a position; error 9 for a position outside the selection.
+  BucketRow& wordRow(int position) { return rowAt(words, position); }
+  BucketRow& phoneticRow(int position) { return rowAt(phonetic, position); }
+
+  // Fills a cell with bucket `code` of `section` (kWordsSection or
+  // kPhoneticSection) of dictionary `id` at a selection position, on first
+  // use; a cell read once stays read, with no array when the dictionary has
+  // none. The buckets come from the snapshot taken of that position, so all
+  // cells of one position belong to one build. A dictionary that no loader
+  // published (buckets saved property by property, as another component
+  // sharing the store may do) is read from its bucket properties. Position
+  // -1 (a dictionary outside the selection) caches no snapshot.
+  void load(BucketCell& cell, int position, std::u16string_view id, std::u16string_view section, int code);
+
+  // Forgets the cells of one position (after its dictionary was rebuilt); a
+  // position without cells has nothing to forget.
+  void forget(int position);
+  // Forgets every cell: positions are reused by the next selection, and a
+  // cell left behind would serve the buckets of the dictionary that held the
+  // position before.
+  void clear();
+
+  std::vector<BucketRow> words;
+  std::vector<BucketRow> phonetic;
+  // The snapshot taken at each position; null until one was published.
+  std::vector<std::shared_ptr<const DictionarySnapshot>> snapshots;
+
+ private:
+  BucketRow& rowAt(std::vector<BucketRow>& rows, int position);
+  const Selection& selection_;
+};
 
 }  // namespace qm::engine

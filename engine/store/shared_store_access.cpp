@@ -1,7 +1,6 @@
 #include "engine/orthex_checker.h"
 
 #include "engine/store/dictionary_snapshot.h"
-
 #include "platform/shared_store.h"
 #include "platform/text.h"
 
@@ -32,61 +31,11 @@ Variant OrthexChecker::ClearApplicationVariablesBySuffix(std::u16string_view str
   return Variant();
 }
 
-// Emptying the caches too: the positions are reused by the next selection,
-// and a cell left behind would serve the buckets of the dictionary that held
-// the position before.
+// Emptying the cache too (see BucketCache::clear).
 Variant OrthexChecker::clearDictionaries() {
   arrDictionaryList.clear();
-  arrWordCache.clear();
-  arrPhoneticCache.clear();
-  arrSnapshotCache.clear();
+  cache_.clear();
   return Variant();
-}
-
-int OrthexChecker::getDictionaryPosition(std::u16string_view id) const {
-  for (std::size_t i = 0; i < arrDictionaryList.size(); ++i) {
-    if (arrDictionaryList[i] == id) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
-                               std::u16string_view section, int code) {
-  if (cell.loaded) return;
-  const bool words = section == kWordsSection;
-  const auto fromSnapshot = [&](const DictionarySnapshot& snapshot) {
-    if (code >= 0 && static_cast<std::size_t>(code) < kBucketCodes) cell.bucket = (words ? snapshot.words : snapshot.phonetic)[static_cast<std::size_t>(code)];
-    cell.loaded = true;
-  };
-
-  std::shared_ptr<const DictionarySnapshot>* taken = nullptr;
-  if (position >= 0) {
-    const auto p = static_cast<std::size_t>(position);
-    if (arrSnapshotCache.size() <= p) arrSnapshotCache.resize(p + 1);
-    taken = &arrSnapshotCache[p];
-    if (*taken) return fromSnapshot(**taken);
-  }
-
-  // No snapshot taken yet: read the property, then look for a snapshot. A
-  // build publishes its snapshot before it writes any property, so finding
-  // none after the read means the property was not written by a build, and
-  // the bucket cannot belong to a build other than the snapshot taken later.
-  const Variant value = SharedProperyLoad(kGroup, bucketProperty(dictionaryIdentifier, section, code));
-  if (auto published = publishedSnapshot(dictionaryIdentifier)) {
-    if (taken) *taken = published;
-    return fromSnapshot(*published);
-  }
-  cell.bucket = value.isArray() ? value.arrayPtr() : nullptr;
-  cell.loaded = true;
-}
-
-// A position without cached rows has nothing to forget.
-void OrthexChecker::forgetCachedBuckets(int position) {
-  if (position < 0) return;
-  const auto p = static_cast<std::size_t>(position);
-  if (p < arrWordCache.size()) arrWordCache[p] = BucketRow{};
-  if (p < arrPhoneticCache.size()) arrPhoneticCache[p] = BucketRow{};
-  if (p < arrSnapshotCache.size()) arrSnapshotCache[p] = nullptr;
 }
 
 }  // namespace qm::engine

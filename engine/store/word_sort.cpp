@@ -6,12 +6,6 @@
 
 namespace qm::engine {
 
-namespace {
-
-constexpr std::u16string_view kRemovalMark = u"{!0X}";
-
-}  // namespace
-
 void sortWords(std::vector<std::u16string>& list) { std::sort(list.begin(), list.end()); }
 
 void removeDuplicateWords(std::vector<std::u16string>& list) {
@@ -20,7 +14,7 @@ void removeDuplicateWords(std::vector<std::u16string>& list) {
   std::vector<bool> marked(list.size(), false);
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].find(u' ') != std::u16string::npos) list[i] = text::trim(list[i]);
-    if (unusableWord(list[i]) || list[i].find(kRemovalMark) != std::u16string::npos) marked[i] = true;
+    if (unusableWord(list[i]) || holdsRemovalMark(list[i])) marked[i] = true;
     if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
   }
   std::size_t kept = 0;

@@ -16,5 +16,7 @@ void sortWords(std::vector<std::u16string>& list);
 void removeDuplicateWords(std::vector<std::u16string>& list);
 // Blank, or sorting before "A" in binary order: not a word.
 inline bool unusableWord(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
+// Holds the removal mark "{!0X}".
+inline bool holdsRemovalMark(std::u16string_view word) { return word.find(u"{!0X}") != std::u16string_view::npos; }
 
 }  // namespace qm::engine

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/check/word_check.h"
+
 #include "engine/check/bucket_views.h"
 #include "engine/check/punctuation.h"
 #include "engine/check/word_shapes.h"
-#include "engine/orthex_checker.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -83,12 +84,8 @@ std::u16string_view lowered(std::u16string_view word, std::u16string& scratch) {
 
 }  // namespace
 
-bool OrthexChecker::SpellCheck(std::u16string_view word) {
-  return binSpellCheck(std::u16string(word), false, true, options_.ignoreCaseMistakes);
-}
-
-bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
-                                  bool My_ignoreCaseMistakes) {
+bool WordCheck::check(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
+                      bool My_ignoreCaseMistakes) {
   normaliseQuotes(typo);
 
   const std::u16string_view trimmed = trimBlanks(typo);
@@ -96,7 +93,7 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
 
   // Banned words come before every rule that accepts, so a banned word in
   // capitals is still rejected.
-  if (!setUnSafeLowered.empty() && setUnSafeLowered.contains(text::toLower(typo))) return false;
+  if (!banned_.lowered.empty() && banned_.lowered.contains(text::toLower(typo))) return false;
 
   if (options_.ignoreHTML && shapes::looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
@@ -105,7 +102,7 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
   }
 
   const bool capitalised = text::toUpper(typo[0]) == typo[0];
-  for (const std::u16string& safe : arrSafeWords) {
+  for (const std::u16string& safe : safeWords_) {
     if (My_ignoreCaseMistakes && equalsLowered(safe, typo)) return true;
     if (safe == typo && (capitalised || !Startofsentance)) return true;
   }
@@ -120,41 +117,27 @@ bool OrthexChecker::binSpellCheck(std::u16string typo, bool Startofsentance, boo
   // visited strips at most one more punctuation character from each end of
   // the working word, and the following dictionaries see the stripped word.
   std::u16string lowerFirst;
-  for (std::size_t i = arrDictionaryList.size(); i-- > 0;) {
-    // The first position holding the identifier, as wordInDictionary would find.
-    const int dictionary = getDictionaryPosition(arrDictionaryList[i]);
-    if (wordInDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
+  for (std::size_t i = selection_.size(); i-- > 0;) {
+    // The first position holding the identifier, as a lookup by name finds.
+    const int dictionary = selectionPosition(selection_, selection_[i]);
+    if (inDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
     // A capital first letter alone is never a mistake here; only the
     // start-of-sentence rule above cares about the first letter's case.
     if (!My_ignoreCaseMistakes && !typo.empty() && text::toLower(typo[0]) != typo[0]) {
       lowerFirst = typo;
       lowerFirst[0] = text::toLower(typo[0]);
-      if (wordInDictionaryAt(lowerFirst, false, dictionary)) return true;
+      if (inDictionaryAt(lowerFirst, false, dictionary)) return true;
     }
     if (binIgnnoreTrailingPunctation) {
       if (!typo.empty() && isPunctuation(typo.front())) typo.erase(0, 1);
       if (!typo.empty() && isPunctuation(typo.back())) typo.pop_back();
-      if (wordInDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
+      if (inDictionaryAt(typo, My_ignoreCaseMistakes, dictionary)) return true;
     }
   }
   return false;
 }
 
-bool OrthexChecker::wordInDictionary(std::u16string_view word, bool binAnyCase,
-                                     std::u16string_view dictionaryIdentifier) {
-  return binAnyCase ? wordInDictionaryAnyCase(word, dictionaryIdentifier)
-                    : wordInDictionaryExact(word, dictionaryIdentifier);
-}
-
-bool OrthexChecker::wordInDictionaryExact(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
-  return wordInDictionaryAt(word, false, getDictionaryPosition(dictionaryIdentifier));
-}
-
-bool OrthexChecker::wordInDictionaryAnyCase(std::u16string_view word, std::u16string_view dictionaryIdentifier) {
-  return wordInDictionaryAt(word, true, getDictionaryPosition(dictionaryIdentifier));
-}
-
-bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase, int position) {
+bool WordCheck::inDictionaryAt(std::u16string_view word, bool binAnyCase, int position) {
   // A word without a cased letter is accepted before the dictionary is sought,
   // so even an unknown dictionary (position -1) accepts it.
   if (!hasCasedLetter(word)) return true;
@@ -173,23 +156,23 @@ bool OrthexChecker::wordInDictionaryAt(std::u16string_view word, bool binAnyCase
   return upperCode != lowerCode && bucketHolds(position, upperCode, lower, true);
 }
 
-const BucketCell& OrthexChecker::wordCell(int position, int code) {
-  BucketRow& row = wordRow(position);  // error 9 for a position outside the selection
+const BucketCell& WordCheck::wordCell(int position, int code) {
+  BucketRow& row = cache_.wordRow(position);  // error 9 for a position outside the selection
   if (code < 0 || static_cast<std::size_t>(code) >= row.size()) {
     raise(kSubscriptOutOfRange, u"Bucket code " + text::decimal(code) + u" is outside 0 to 256.");
   }
   BucketCell& cell = row[static_cast<std::size_t>(code)];
-  loadBucket(cell, position, arrDictionaryList[static_cast<std::size_t>(position)], kWordsSection, code);
+  cache_.load(cell, position, selection_[static_cast<std::size_t>(position)], kWordsSection, code);
   return cell;
 }
 
-bool OrthexChecker::bucketHolds(int position, int code, std::u16string_view word, bool lowerCase) {
+bool WordCheck::bucketHolds(int position, int code, std::u16string_view word, bool lowerCase) {
   const BucketCell& cell = wordCell(position, code);
   if (!cell.bucket) return false;
   const auto slot = static_cast<std::size_t>(position);
-  if (arrWordViewCache.size() <= slot) arrWordViewCache.resize(slot + 1);
-  WordViewCell& views = arrWordViewCache[slot][static_cast<std::size_t>(code)];
-  if (views.source != cell.bucket) views = WordViewCell{cell.bucket, nullptr, nullptr};
+  if (views_.size() <= slot) views_.resize(slot + 1);
+  ViewCell& views = views_[slot][static_cast<std::size_t>(code)];
+  if (views.source != cell.bucket) views = ViewCell{cell.bucket, nullptr, nullptr};
   std::shared_ptr<const SortedWords>& view = lowerCase ? views.lower : views.exact;
   if (!view) view = bucketView(cell.bucket, lowerCase ? ViewCase::Lower : ViewCase::Exact);
   return view->contains(word);
