@@ -269,19 +269,19 @@ std::u16string key(std::u16string_view word) {
   // The letter at 1-based position p, or 0 outside the word (the empty read).
   auto at = [w, n](long p) -> char16_t { return (p >= 1 && p <= n) ? w[p - 1] : char16_t{0}; };
 
-  Key key;
+  Key codes;
   bool silent = false;
-  for (long i = 1; i <= n && key.size() < 4; ++i) {
+  for (long i = 1; i <= n && codes.size() < 4; ++i) {
     const Place place{at(i), at(i - 1), at(i + 1), at(i + 2), i, n};
     // A doubled letter codes once, except CC.
     if (i > 1 && place.c == place.prev && place.c != u'C') continue;
     if (i == 1 && in(place.c, kVowels)) {
-      key.add(u'A');
+      codes.add(u'A');
       continue;
     }
-    codeLetter(place, key, silent);
+    codeLetter(place, codes, silent);
   }
-  return key.result();
+  return codes.result();
 }
 
 }  // namespace qm::engine::phonetic
