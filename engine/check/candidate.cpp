@@ -20,31 +20,34 @@ Candidate fromMarkedText(std::u16string_view text) {
 
 namespace {
 
-// Compares word + mark of each without building either text.
-bool markedLess(const Candidate& a, const Candidate& b) {
-  const std::u16string_view aWord = a.word;
-  const std::u16string_view bWord = b.word;
-  const std::u16string_view aMark = a.custom ? kCustomMark : std::u16string_view();
-  const std::u16string_view bMark = b.custom ? kCustomMark : std::u16string_view();
-  const std::size_t aSize = aWord.size() + aMark.size();
-  const std::size_t bSize = bWord.size() + bMark.size();
-  const auto at = [](std::u16string_view word, std::u16string_view mark, std::size_t i) {
-    return i < word.size() ? word[i] : mark[i - word.size()];
-  };
-  // Most candidates differ inside their words.
-  const std::size_t common = std::min(aWord.size(), bWord.size());
-  if (const int order = aWord.substr(0, common).compare(bWord.substr(0, common)); order != 0) return order < 0;
-  for (std::size_t i = common; i < std::min(aSize, bSize); ++i) {
-    const char16_t x = at(aWord, aMark, i);
-    const char16_t y = at(bWord, bMark, i);
-    if (x != y) return x < y;
+// Compares word + mark of each without building either text. A functor, so
+// the sort inlines it; most candidates are not custom and compare as words.
+struct MarkedLess {
+  bool operator()(const Candidate& a, const Candidate& b) const {
+    if (!a.custom && !b.custom) return a.word < b.word;
+    const std::u16string_view aWord = a.word;
+    const std::u16string_view bWord = b.word;
+    const std::u16string_view aMark = a.custom ? kCustomMark : std::u16string_view();
+    const std::u16string_view bMark = b.custom ? kCustomMark : std::u16string_view();
+    const std::size_t aSize = aWord.size() + aMark.size();
+    const std::size_t bSize = bWord.size() + bMark.size();
+    const auto at = [](std::u16string_view word, std::u16string_view mark, std::size_t i) {
+      return i < word.size() ? word[i] : mark[i - word.size()];
+    };
+    const std::size_t common = std::min(aWord.size(), bWord.size());
+    if (const int order = aWord.substr(0, common).compare(bWord.substr(0, common)); order != 0) return order < 0;
+    for (std::size_t i = common; i < std::min(aSize, bSize); ++i) {
+      const char16_t x = at(aWord, aMark, i);
+      const char16_t y = at(bWord, bMark, i);
+      if (x != y) return x < y;
+    }
+    return aSize < bSize;
   }
-  return aSize < bSize;
-}
+};
 
 }  // namespace
 
-void sortCandidates(std::vector<Candidate>& list) { std::sort(list.begin(), list.end(), markedLess); }
+void sortCandidates(std::vector<Candidate>& list) { std::sort(list.begin(), list.end(), MarkedLess{}); }
 
 void removeDuplicateCandidates(std::vector<Candidate>& list) {
   // Dictionary words never start or end with a blank, so trimming the word
@@ -56,13 +59,7 @@ void removeDuplicateCandidates(std::vector<Candidate>& list) {
     if (unusableWord(word) || holdsRemovalMark(word)) dropped[i] = true;
     if (i > 0 && list[i - 1] == list[i]) dropped[i - 1] = true;
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (dropped[i]) continue;
-    if (kept != i) list[kept] = std::move(list[i]);
-    ++kept;
-  }
-  list.resize(kept);
+  dropFlagged(list, dropped);
 }
 
 }  // namespace qm::engine

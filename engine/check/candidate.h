@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm::engine {
@@ -21,6 +22,12 @@ struct Candidate {
   bool custom = false;
 
   friend bool operator==(const Candidate&, const Candidate&) = default;
+  // The ranking's exchange sort swaps candidates by the thousand: swapping
+  // the words' buffers is cheaper than the three moves of std::swap.
+  friend void swap(Candidate& a, Candidate& b) noexcept {
+    a.word.swap(b.word);
+    std::swap(a.custom, b.custom);
+  }
 };
 
 // The candidate as marked text, and back: a text holding the mark anywhere is

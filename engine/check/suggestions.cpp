@@ -135,8 +135,9 @@ void exchangePasses(std::vector<double>& scores, std::vector<T>& target, std::si
   for (std::size_t i = 0; i < passes && i + 1 < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
       if (scores[i] > scores[j]) {
-        std::swap(scores[i], scores[j]);
-        std::swap(target[i], target[j]);
+        using std::swap;
+        swap(scores[i], scores[j]);
+        swap(target[i], target[j]);
       }
     }
   }

@@ -17,13 +17,7 @@ void removeDuplicateWords(std::vector<std::u16string>& list) {
     if (unusableWord(list[i]) || holdsRemovalMark(list[i])) marked[i] = true;
     if (i > 0 && list[i - 1] == list[i]) marked[i - 1] = true;
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (marked[i]) continue;
-    if (kept != i) list[kept] = std::move(list[i]);
-    ++kept;
-  }
-  list.resize(kept);
+  dropFlagged(list, marked);
 }
 
 }  // namespace qm::engine

@@ -2,7 +2,9 @@
 // shared by the dictionary build and the suggestion ranking.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,18 @@ void sortWords(std::vector<std::u16string>& list);
 // entry that is blank, sorts before "A", holds the removal mark "{!0X}", or
 // equals the next one (of a run of equal entries the last copy stays).
 void removeDuplicateWords(std::vector<std::u16string>& list);
+// Drops the entries whose flag is set; the rest keep their order.
+template <typename T>
+void dropFlagged(std::vector<T>& list, const std::vector<bool>& flagged) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (flagged[i]) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
 // Blank, or sorting before "A" in binary order: not a word.
 inline bool unusableWord(std::u16string_view trimmed) { return trimmed.empty() || trimmed.front() < u'A'; }
 // Holds the removal mark "{!0X}".
