@@ -89,7 +89,8 @@ void BM_Querymend_Check(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(accepted);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
-  state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
+  state.counters["accepted_share"] =
+      static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
 }
 BENCHMARK(BM_Querymend_Check)->ArgName("ignoreCaseMistakes")->Arg(0)->Arg(1);
 
@@ -117,7 +118,8 @@ void BM_Hunspell_Check(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(accepted);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
-  state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
+  state.counters["accepted_share"] =
+      static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
 }
 BENCHMARK(BM_Hunspell_Check);
 #endif
@@ -140,7 +142,8 @@ void BM_Aspell_Check(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(accepted);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
-  state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
+  state.counters["accepted_share"] =
+      static_cast<double>(accepted) / static_cast<double>(state.iterations() * words.size());
 }
 BENCHMARK(BM_Aspell_Check);
 #endif
@@ -178,10 +181,22 @@ void BM_Querymend_AdversarialWord(benchmark::State& state, int shape) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * word.size() * sizeof(char16_t)));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -25,19 +25,17 @@ namespace fs = std::filesystem;
 
 constexpr int kQueries = 10000;
 
-fs::path commandPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "querymend";
-}
+fs::path commandPath() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "querymend"; }
 
 // Deterministic queries of two to four common words; about half carry one
 // typing slip (two neighbouring letters swapped), as search boxes see them.
 std::string makeQueries() {
   static const char* const words[] = {
-      "cheap",   "flights", "hotel",   "london", "weather", "recipe", "chicken", "garden", "furniture",
-      "running", "shoes",   "bicycle", "repair", "guide",   "music",  "festival", "summer", "winter",
-      "jacket",  "coffee",  "machine", "review", "laptop",  "battery", "replacement", "train", "tickets",
-      "museum",  "opening", "hours",   "pizza",  "delivery", "near",   "birthday", "present", "ideas",
-      "garage",  "door",    "kitchen", "table",  "wooden",   "chairs", "holiday", "cottage", "beach"};
+      "cheap",   "flights", "hotel",   "london", "weather",  "recipe",  "chicken",     "garden",  "furniture",
+      "running", "shoes",   "bicycle", "repair", "guide",    "music",   "festival",    "summer",  "winter",
+      "jacket",  "coffee",  "machine", "review", "laptop",   "battery", "replacement", "train",   "tickets",
+      "museum",  "opening", "hours",   "pizza",  "delivery", "near",    "birthday",    "present", "ideas",
+      "garage",  "door",    "kitchen", "table",  "wooden",   "chairs",  "holiday",     "cottage", "beach"};
   constexpr unsigned count = sizeof words / sizeof words[0];
   unsigned state = 2024;
   auto next = [&state] {

@@ -89,7 +89,8 @@ const std::vector<Case>& cases() {
       {"banned_list_50000", fill(u"teh cat sat "), true},
       // Ten typos in a query of the longest length: 1025 alternatives of
       // about 4096 characters each.
-      {"alternatives_of_a_long_query", fill(u"teh cta sta nto ferr whta yuo thier adn hwo ", 400) + fill(u" cat", 3600)},
+      {"alternatives_of_a_long_query",
+       fill(u"teh cta sta nto ferr whta yuo thier adn hwo ", 400) + fill(u" cat", 3600)},
   };
   return all;
 }

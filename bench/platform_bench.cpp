@@ -108,8 +108,7 @@ void BM_SharedStoreLoad(benchmark::State& state) {
                  qm::Variant::fromStrings({u"a", u"b"}));
   int b = state.thread_index();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        store.get(u"ORTHEX_Application", u"ORTHEX.English.WORDS." + qm::text::decimal(b++ % 257)));
+    benchmark::DoNotOptimize(store.get(u"ORTHEX_Application", u"ORTHEX.English.WORDS." + qm::text::decimal(b++ % 257)));
   }
 }
 BENCHMARK(BM_SharedStoreLoad)->Threads(1)->Threads(2)->Threads(8);

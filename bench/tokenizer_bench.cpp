@@ -71,7 +71,9 @@ void BM_ApostropheWords(benchmark::State& state) {
 }
 
 // One word without separators: a single pass over the whole text.
-void BM_OneLongWord(benchmark::State& state) { runCut(state, repeatTo(u"a", static_cast<std::size_t>(state.range(0)))); }
+void BM_OneLongWord(benchmark::State& state) {
+  runCut(state, repeatTo(u"a", static_cast<std::size_t>(state.range(0))));
+}
 
 #define QM_SIZES ->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Prose) QM_SIZES;

@@ -68,12 +68,9 @@ Answer Answer::ofLines(std::vector<std::u16string> items) {
 
 std::string formatText(const Answer& answer) {
   switch (answer.shape) {
-    case Answer::Shape::String:
-      return text::toUtf8(answer.string) + "\n";
-    case Answer::Shape::Boolean:
-      return answer.boolean ? "true\n" : "false\n";
-    case Answer::Shape::Number:
-      return shortestDecimal(answer.number) + "\n";
+    case Answer::Shape::String: return text::toUtf8(answer.string) + "\n";
+    case Answer::Shape::Boolean: return answer.boolean ? "true\n" : "false\n";
+    case Answer::Shape::Number: return shortestDecimal(answer.number) + "\n";
     case Answer::Shape::List:
     case Answer::Shape::Lines: {
       std::string out;
@@ -87,15 +84,11 @@ std::string formatText(const Answer& answer) {
 
 std::string formatJson(const Answer& answer) {
   switch (answer.shape) {
-    case Answer::Shape::String:
-      return dump(text::toUtf8(answer.string));
-    case Answer::Shape::Boolean:
-      return dump(answer.boolean);
-    case Answer::Shape::Number:
-      return dump(answer.number);
+    case Answer::Shape::String: return dump(text::toUtf8(answer.string));
+    case Answer::Shape::Boolean: return dump(answer.boolean);
+    case Answer::Shape::Number: return dump(answer.number);
     case Answer::Shape::List:
-    case Answer::Shape::Lines:
-      return dump(stringArray(answer.items));
+    case Answer::Shape::Lines: return dump(stringArray(answer.items));
   }
   return "null\n";
 }

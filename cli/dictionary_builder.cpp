@@ -41,8 +41,7 @@ std::unordered_set<std::u16string> wordsOfSection(std::u16string_view section) {
 
 }  // namespace
 
-BuiltDictionary buildLanguageDictionary(std::string_view wordList,
-                                        const std::optional<std::string>& frequencies) {
+BuiltDictionary buildLanguageDictionary(std::string_view wordList, const std::optional<std::string>& frequencies) {
   BuiltDictionary result;
 
   std::vector<std::u16string> entries;

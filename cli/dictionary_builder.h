@@ -27,8 +27,7 @@ struct BuiltDictionary {
 // frequencies (optional): UTF-8, one word per line, most frequent first;
 // anything after the first blank or tab of a line is ignored.
 // Raises qm::Error 5 when the list holds no usable word.
-BuiltDictionary buildLanguageDictionary(std::string_view wordList,
-                                        const std::optional<std::string>& frequencies);
+BuiltDictionary buildLanguageDictionary(std::string_view wordList, const std::optional<std::string>& frequencies);
 
 // Picks the name of the temporary file for a target file name; called again
 // for each name that is taken.

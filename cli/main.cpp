@@ -161,10 +161,8 @@ class Session {
       case Command::Alternatives:
       case Command::Safe:
       case Command::Check:
-      case Command::Suggest:
-        break;
-      default:
-        return;
+      case Command::Suggest: break;
+      default: return;
     }
     if (!settings_.customs.empty() || !engine.ListDictionaries().empty()) return;
     fail(100, u"No dictionary in " + engine.DictionaryPath() +
@@ -182,30 +180,20 @@ class Session {
     requireShortInput(input);
     const std::u16string query = text::fromUtf8(input);
     switch (settings_.command) {
-      case Command::Correct:
-        return Answer::ofString(component_->getSuggestionString(Variant(query)).toText());
+      case Command::Correct: return Answer::ofString(component_->getSuggestionString(Variant(query)).toText());
       case Command::Alternatives: {
         const Variant result = settings_.max ? component_->getSuggestionArray(Variant(query), Variant(*settings_.max))
                                              : component_->getSuggestionArray(Variant(query));
         return Answer::ofList(result.isArray() ? result.toStrings() : std::vector<std::u16string>());
       }
-      case Command::Safe:
-        return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
-      case Command::Check:
-        return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
-      case Command::Suggest:
-        return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
-      case Command::Key:
-        return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
-      case Command::Score:
-        return scoreAnswer(query);
-      case Command::Tokens:
-        document_.Text(query);
-        return Answer::ofLines(document_.Tokens());
-      case Command::Languages:
-        return Answer::ofLines(component_->getLanguagesAsArray().toStrings());
-      case Command::Build:
-        break;
+      case Command::Safe: return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
+      case Command::Check: return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
+      case Command::Suggest: return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
+      case Command::Key: return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
+      case Command::Score: return scoreAnswer(query);
+      case Command::Tokens: document_.Text(query); return Answer::ofLines(document_.Tokens());
+      case Command::Languages: return Answer::ofLines(component_->getLanguagesAsArray().toStrings());
+      case Command::Build: break;
     }
     fail(kInvalidArgument, u"Unknown command.");
   }

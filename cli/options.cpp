@@ -52,8 +52,8 @@ void defineGlobalOptions(CLI::App& app, Settings& settings) {
   app.add_flag("--json-input", settings.jsonInput, "Standard input: every line is one JSON string");
 }
 
-CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, Command command,
-                          const char* description, const char* argumentHelp, const char* example) {
+CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, Command command, const char* description,
+                          const char* argumentHelp, const char* example) {
   auto* sub = app.add_subcommand(name, description);
   sub->fallthrough();
   sub->footer(std::string("Example:\n  ") + example);
@@ -67,12 +67,12 @@ CLI::App* addQueryCommand(CLI::App& app, Settings& settings, const char* name, C
 CheckedCommands defineQueryCommands(CLI::App& app, Settings& settings) {
   addQueryCommand(app, settings, "correct", Command::Correct, "Corrects a query into one string (\"\" when correct)",
                   "The query", "querymend correct \"teh qiuck borwn fox\"   ->   the quick brown fox");
-  auto* alternatives = addQueryCommand(
-      app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
-      "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / eh cat / tee cat");
+  auto* alternatives =
+      addQueryCommand(app, settings, "alternatives", Command::Alternatives, "Ranked alternative corrections of a query",
+                      "The query", "querymend alternatives --max 3 \"teh cat\"   ->   the cat / eh cat / tee cat");
   alternatives->add_option("--max", settings.maxText, "Most alternatives to return (default 3)")->type_name("N");
-  addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words",
-                  "The query", "querymend safe \"teh cat\"   ->   cat");
+  addQueryCommand(app, settings, "safe", Command::Safe, "Keeps only the correctly spelt, non-banned words", "The query",
+                  "querymend safe \"teh cat\"   ->   cat");
   addQueryCommand(app, settings, "check", Command::Check, "Whether one word is spelt correctly", "The word",
                   "querymend check quick   ->   true");
   addQueryCommand(app, settings, "suggest", Command::Suggest, "Ranked suggestions for one word", "The word",

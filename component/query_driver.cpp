@@ -11,8 +11,8 @@
 
 namespace qm::query {
 
-Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check,
-                                 const SuggestFn& suggest, bool keepUnsuggested) {
+Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check, const SuggestFn& suggest,
+                                 bool keepUnsuggested) {
   Alternatives table;
   table.reserve(tokens.size());
   for (auto& token : tokens) {

@@ -48,8 +48,8 @@ inline constexpr int kOutOfMemory = 7;
 // first suggestion that is blank once trimmed counts as none). With
 // `keepUnsuggested` a failing token without suggestions stays as typed, its
 // one alternative itself.
-Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check,
-                                 const SuggestFn& suggest, bool keepUnsuggested = false);
+Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check, const SuggestFn& suggest,
+                                 bool keepUnsuggested = false);
 
 // The corrected tokens joined, or "" when that equals `input` once both are
 // trimmed and upper-cased (nothing worth proposing).

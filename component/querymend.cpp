@@ -47,8 +47,7 @@ long limitValue(const Variant& value, std::u16string_view name) {
     // Text that reads as no number: refused below like any other bad value.
   }
   if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) {
-    raise(kInvalidArgument, kComponentSource,
-          std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
+    raise(kInvalidArgument, kComponentSource, std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
   }
   return static_cast<long>(d);
 }
@@ -253,8 +252,8 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
     // their order are those of the walk over every token.
     const std::vector<std::size_t> positions = query::variablePositions(table);
     const auto combos = rankCombinations(query::restrictTo(table, positions), intMaxResults);
-    std::vector<std::u16string> alt = query::spellRestricted(combos, table, positions,
-                                                             static_cast<std::size_t>(limits.maxResultSize));
+    std::vector<std::u16string> alt =
+        query::spellRestricted(combos, table, positions, static_cast<std::size_t>(limits.maxResultSize));
     if (!query::queryChanged(alt, input)) return Variant(Array{});
     return Variant::fromStrings(std::move(alt));
   }
@@ -278,8 +277,8 @@ std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
 
-std::vector<std::vector<int>> Querymend::Impl::rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
-                                                          Variant& limit) {
+std::vector<std::vector<int>> Querymend::Impl::rankCombinations(
+    const std::vector<std::vector<std::u16string>>& alternatives, Variant& limit) {
   long asked = query::resultLimit(limit);
   auto combos = query::rankCombinations(alternatives, asked);
   limit = Variant(asked);

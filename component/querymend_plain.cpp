@@ -78,7 +78,6 @@ Querymend::~Querymend() = default;
 Querymend::Querymend(Querymend&&) noexcept = default;
 Querymend& Querymend::operator=(Querymend&&) noexcept = default;
 
-
 std::string Querymend::correct(std::string_view query) {
   return translated([&] { return live(component_).getSuggestionString(Variant(text::fromUtf8(query))).toUtf8(); });
 }

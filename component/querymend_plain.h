@@ -38,10 +38,10 @@ namespace plain {
 
 // The numbers the component raises for its own failures.
 enum ErrorNumber : int {
-  kNoSuchLanguage = 100,           // a language without a dictionary file
-  kNoSuchCustomDictionary = 101,   // a custom word-list file that does not exist
-  kArrayExpected = 102,            // setBannedWords given something else than a list
-  kDamagedDictionary = 103,        // a dictionary file without its phonetic section
+  kNoSuchLanguage = 100,          // a language without a dictionary file
+  kNoSuchCustomDictionary = 101,  // a custom word-list file that does not exist
+  kArrayExpected = 102,           // setBannedWords given something else than a list
+  kDamagedDictionary = 103,       // a dictionary file without its phonetic section
 };
 
 class QM_EXPORT Error : public std::runtime_error {

@@ -165,10 +165,9 @@ std::u16string OrthexDocument::decodeEntities(std::u16string_view text) {
     // The order is part of the result: "&amp;" goes before the blank
     // entities, so "&amp;nbsp;" ends as a blank.
     static constexpr std::pair<std::u16string_view, std::u16string_view> kNamed[] = {
-        {u"&quot;", u"\""},        {u"&lt;", u"<"},          {u"&gt;", u">"},
-        {u"&amp;", u"&"},          {u"&nbsp;", u" "},        {u"&NBSP;", u" "},
-        {u"&Nbsp;", u" "},         {u"&euro;", u"\u20AC"},   {u"&reg;", u"\u00AE"},
-        {u"&copy;", u"\u00A9"},    {u"&yen;", u"\u00A5"},    {u"&trade;", u"\u2122"},
+        {u"&quot;", u"\""},    {u"&lt;", u"<"},        {u"&gt;", u">"},       {u"&amp;", u"&"},
+        {u"&nbsp;", u" "},     {u"&NBSP;", u" "},      {u"&Nbsp;", u" "},     {u"&euro;", u"\u20AC"},
+        {u"&reg;", u"\u00AE"}, {u"&copy;", u"\u00A9"}, {u"&yen;", u"\u00A5"}, {u"&trade;", u"\u2122"},
     };
     // Most texts hold none of them; those are not copied.
     for (const auto& [entity, character] : kNamed) {
@@ -196,8 +195,7 @@ void OrthexDocument::buildTokenTables(std::u16string_view text) {
   std::size_t cutLength = 0;
   for (const std::u16string& token : tokens) cutLength += token.size();
   const std::size_t first = text.find_first_not_of(u' ');
-  const std::size_t trimmedLength =
-      first == std::u16string_view::npos ? 0 : text.find_last_not_of(u' ') - first + 1;
+  const std::size_t trimmedLength = first == std::u16string_view::npos ? 0 : text.find_last_not_of(u' ') - first + 1;
   std::vector<bool> isNotWord(tokens.size());
   std::vector<int16_t> wordIndex;
   for (std::size_t i = 0; i < tokens.size(); ++i) {

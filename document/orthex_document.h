@@ -40,7 +40,8 @@ class OrthexDocument {
   template <class Engine>
   void SpellEngine(Engine* engine) {
     if (engine == nullptr) return;
-    ApostropheAnswers([engine](std::u16string part) { return engine->binSpellCheck(std::move(part), false, false, true); });
+    ApostropheAnswers(
+        [engine](std::u16string part) { return engine->binSpellCheck(std::move(part), false, false, true); });
   }
   void SpellEngine(std::nullptr_t) {}
   // The question itself; an empty one is ignored.

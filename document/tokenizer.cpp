@@ -147,8 +147,7 @@ std::size_t Cutter::tokenLength(std::size_t start) {
       }
       cut = !separatorToken;
     } else if (ch == u'/') {
-      const bool domainLike =
-          text::isLetter(prev) && text::isLetter(next) && facts_.twoDotsBeforeBlank(start);
+      const bool domainLike = text::isLetter(prev) && text::isLetter(next) && facts_.twoDotsBeforeBlank(start);
       cut = separatorToken == domainLike;
     } else if (ch == u'.' || ch == u',') {
       bool near = isSeparatorChar(next) || isSeparatorChar(prev);
@@ -181,10 +180,8 @@ bool isSeparatorChar(char16_t c) {
     case u'\u2014':
     case u'\u2122':
     case u'\u2019':
-    case u'\u2018':
-      return true;
-    default:
-      return false;
+    case u'\u2018': return true;
+    default: return false;
   }
 }
 

@@ -69,8 +69,8 @@ class OrthexChecker {
   // published (buckets saved property by property, as another component
   // sharing the store may do) is read from its bucket properties. A position
   // of -1 (a dictionary outside the selection) caches no snapshot.
-  void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier,
-                  std::u16string_view section, int code);
+  void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier, std::u16string_view section,
+                  int code);
 
   std::vector<std::u16string> arrDictionaryList;
 
@@ -88,8 +88,7 @@ class OrthexChecker {
   // A dictionary text is its WORDS section, this separator, its PHON section and,
   // in language files only, the separator again and the RANKED text. Inside a
   // section, buckets are joined by kBucketSeparator and words by CRLF.
-  static constexpr std::u16string_view kSectionSeparator =
-      u"\r\n==========================================\r\n";
+  static constexpr std::u16string_view kSectionSeparator = u"\r\n==========================================\r\n";
   static constexpr std::u16string_view kBucketSeparator = u"\r\n+++++++++\r\n";
   // The folder as text, with runs of "/" made one (see ResolveDictionaryPath).
   void DictionaryPath(const Variant& value);

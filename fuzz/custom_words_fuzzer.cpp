@@ -21,22 +21,17 @@ constexpr std::size_t kMostElements = 48;
 
 Variant valueFrom(fuzz::ByteReader& in, int depth) {
   switch (in.byte() % 9) {
-    case 0:
-      return Variant();
-    case 1:
-      return Variant::null();
+    case 0: return Variant();
+    case 1: return Variant::null();
     case 2: {
       double d = 0;
       const std::string_view bytes = in.text(sizeof d);
       std::memcpy(&d, bytes.data(), bytes.size());
       return Variant(d);
     }
-    case 3:
-      return Variant(static_cast<int>(static_cast<std::int8_t>(in.byte())));
-    case 4:
-      return Variant(in.byte() % 2 == 0);
-    case 5:
-      return Variant(Date(std::chrono::seconds(in.twoBytes())));
+    case 3: return Variant(static_cast<int>(static_cast<std::int8_t>(in.byte())));
+    case 4: return Variant(in.byte() % 2 == 0);
+    case 5: return Variant(Date(std::chrono::seconds(in.twoBytes())));
     case 6: {
       if (depth >= kMostDepth) return Variant();
       Array array;
@@ -44,8 +39,7 @@ Variant valueFrom(fuzz::ByteReader& in, int depth) {
       for (std::size_t i = 0; i < n && !in.empty(); ++i) array.push_back(valueFrom(in, depth + 1));
       return Variant(std::move(array));
     }
-    default:
-      return Variant(text::fromUtf8(in.text(40)));
+    default: return Variant(text::fromUtf8(in.text(40)));
   }
 }
 
@@ -62,18 +56,12 @@ Variant listFrom(fuzz::ByteReader& in) {
 // of custom dictionaries however long the run.
 Variant identifierFrom(fuzz::ByteReader& in) {
   switch (in.byte() % 6) {
-    case 0:
-      return Variant(u"site");
-    case 1:
-      return Variant(u" Site ");
-    case 2:
-      return Variant(u"");
-    case 3:
-      return Variant();
-    case 4:
-      return Variant::null();
-    default:
-      return Variant(7);
+    case 0: return Variant(u"site");
+    case 1: return Variant(u" Site ");
+    case 2: return Variant(u"");
+    case 3: return Variant();
+    case 4: return Variant::null();
+    default: return Variant(7);
   }
 }
 

@@ -20,8 +20,7 @@ namespace qm::fuzz {
 // zero or empty, so a short input is still a whole case.
 class ByteReader {
  public:
-  ByteReader(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
+  ByteReader(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
 
   std::uint8_t byte() {
     if (rest_.empty()) return 0;

@@ -14,8 +14,6 @@ void raise(int number, std::u16string source, std::u16string description) {
   throw Error(number, std::move(source), std::move(description));
 }
 
-void raise(int number, std::u16string description) {
-  throw Error(number, kPlatformSource, std::move(description));
-}
+void raise(int number, std::u16string description) { throw Error(number, kPlatformSource, std::move(description)); }
 
 }  // namespace qm

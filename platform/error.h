@@ -28,7 +28,7 @@
 namespace qm {
 
 enum ErrorNumber : int {
-  kInvalidArgument = 5,     // invalid procedure call or argument
+  kInvalidArgument = 5,  // invalid procedure call or argument
   kSubscriptOutOfRange = 9,
   kTypeMismatch = 13,
   kFileNotFound = 53,

@@ -142,8 +142,8 @@ bool isPlainFile(std::u16string_view path) {
   const auto p = osPath(resolved);
   if (!p) return false;
   const auto slash = resolved.find_last_of(u'/');
-  const std::u16string_view name = slash == std::u16string::npos ? std::u16string_view(resolved)
-                                                                  : std::u16string_view(resolved).substr(slash + 1);
+  const std::u16string_view name =
+      slash == std::u16string::npos ? std::u16string_view(resolved) : std::u16string_view(resolved).substr(slash + 1);
   if (name.empty() || name.front() == u'.') return false;
   struct stat st;
   return ::stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -180,10 +180,10 @@ ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBy
   if (::fstat(fd, &st) != 0) raiseFileError(errno, path);
   if (!S_ISREG(st.st_mode)) raise(kPermissionDenied, describe(u"Permission denied, not a file", path));
   if (maxBytes && static_cast<std::uint64_t>(st.st_size) > *maxBytes) {
-    raise(kFileTooLarge, describe(u"File of " + text::decimal(static_cast<long long>(st.st_size)) +
-                                      u" bytes is over the limit of " +
-                                      text::decimal(static_cast<long long>(*maxBytes)) + u" bytes",
-                                  path));
+    raise(kFileTooLarge,
+          describe(u"File of " + text::decimal(static_cast<long long>(st.st_size)) + u" bytes is over the limit of " +
+                       text::decimal(static_cast<long long>(*maxBytes)) + u" bytes",
+                   path));
   }
 
   // The size is only a hint: the file may grow or shrink while it is read.

@@ -205,20 +205,13 @@ const ArrayPtr& Variant::arrayPtr() const {
 
 std::u16string Variant::toText() const {
   switch (kind()) {
-    case Kind::Empty:
-      return {};
-    case Kind::Null:
-      raise(kInvalidUseOfNull, u"Invalid use of Null");
-    case Kind::Boolean:
-      return std::get<bool>(v_) ? u"True" : u"False";
-    case Kind::Number:
-      return text::fromUtf8(formatNumber(std::get<double>(v_)));
-    case Kind::Date:
-      return text::fromUtf8(formatDate(std::get<Date>(v_)));
-    case Kind::String:
-      return std::get<std::u16string>(v_);
-    case Kind::Array:
-      break;
+    case Kind::Empty: return {};
+    case Kind::Null: raise(kInvalidUseOfNull, u"Invalid use of Null");
+    case Kind::Boolean: return std::get<bool>(v_) ? u"True" : u"False";
+    case Kind::Number: return text::fromUtf8(formatNumber(std::get<double>(v_)));
+    case Kind::Date: return text::fromUtf8(formatDate(std::get<Date>(v_)));
+    case Kind::String: return std::get<std::u16string>(v_);
+    case Kind::Array: break;
   }
   typeMismatch();
 }
@@ -227,23 +220,17 @@ std::string Variant::toUtf8() const { return text::toUtf8(toText()); }
 
 double Variant::toNumber() const {
   switch (kind()) {
-    case Kind::Empty:
-      return 0;
-    case Kind::Null:
-      raise(kInvalidUseOfNull, u"Invalid use of Null");
-    case Kind::Boolean:
-      return std::get<bool>(v_) ? -1 : 0;
-    case Kind::Number:
-      return std::get<double>(v_);
-    case Kind::Date:
-      return dateToNumber(std::get<Date>(v_));
+    case Kind::Empty: return 0;
+    case Kind::Null: raise(kInvalidUseOfNull, u"Invalid use of Null");
+    case Kind::Boolean: return std::get<bool>(v_) ? -1 : 0;
+    case Kind::Number: return std::get<double>(v_);
+    case Kind::Date: return dateToNumber(std::get<Date>(v_));
     case Kind::String: {
       double d = 0;
       if (parseNumber(std::get<std::u16string>(v_), d)) return d;
       break;
     }
-    case Kind::Array:
-      break;
+    case Kind::Array: break;
   }
   typeMismatch();
 }

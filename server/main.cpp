@@ -6,11 +6,11 @@
 // Exit codes: 0 after a clean shutdown (SIGTERM or SIGINT: stop accepting,
 // answer what is in flight), 1 when the dictionaries or the address cannot be
 // set up, 2 for a wrong command line.
+#include <pthread.h>
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 #include "platform/error.h"
@@ -52,7 +52,8 @@ int run(int argc, char** argv) {
   app.add_option("--max-query-bytes", options.maxQueryBytes, "Longest query or word accepted, in bytes of UTF-8")
       ->check(CLI::Range(std::size_t{1}, std::size_t{16} << 20))
       ->capture_default_str();
-  app.add_option("--cors-origin", options.corsOrigins, "Origin allowed to call the API from a browser; repeatable; * for any")
+  app.add_option("--cors-origin", options.corsOrigins,
+                 "Origin allowed to call the API from a browser; repeatable; * for any")
       ->type_name("ORIGIN")
       ->allow_extra_args(false);
   app.add_option("--read-timeout", options.readTimeoutSeconds, "Seconds to wait for a request's bytes")

@@ -17,8 +17,8 @@ namespace qm::server {
 class Metrics {
  public:
   static constexpr std::array<std::string_view, 14> kEndpoints = {
-      "correct", "alternatives", "safe", "check", "suggest", "languages", "custom",
-      "healthz", "readyz", "metrics", "page",    "preflight", "other", "rejected"};
+      "correct", "alternatives", "safe",    "check", "suggest",   "languages", "custom",
+      "healthz", "readyz",       "metrics", "page",  "preflight", "other",     "rejected"};
   static constexpr std::array<int, 15> kStatuses = {200, 204, 400, 401, 403, 404, 405, 408,
                                                     411, 413, 414, 429, 500, 503, 0};
   // Upper bounds of the latency buckets, in seconds.

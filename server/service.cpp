@@ -51,10 +51,9 @@ struct Failure {
 }
 
 std::string errorBody(const Error& e) {
-  json body = {{"error",
-                {{"number", e.number()},
-                 {"source", text::toUtf8(e.source())},
-                 {"description", text::toUtf8(e.description())}}}};
+  json body = {
+      {"error",
+       {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}}}};
   return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -65,10 +64,8 @@ int statusOf(const Error& e) {
   switch (e.number()) {
     case 100:
     case kInvalidArgument:
-    case kTypeMismatch:
-      return 400;
-    default:
-      return 500;
+    case kTypeMismatch: return 400;
+    default: return 500;
   }
 }
 
@@ -99,7 +96,8 @@ bool validUtf8(std::string_view s) {
       if ((cc & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
       return false;
     }
     i += extra + 1;
@@ -267,7 +265,7 @@ struct Service::Impl {
   // request adds them to its component; a new list replaces the whole map so
   // requests copy one pointer under the lock.
   using CustomLists = std::vector<std::pair<std::u16string, Variant>>;
-  std::mutex customMutex;      // guards customLists
+  std::mutex customMutex;       // guards customLists
   std::mutex customBuildMutex;  // one rebuild at a time
   std::shared_ptr<const CustomLists> customLists = std::make_shared<CustomLists>();
 
@@ -391,8 +389,8 @@ struct Service::Impl {
   }
 
   [[noreturn]] void tooLarge() {
-    fail(413, kInvalidArgument, "Request too large: a query may hold at most " +
-                                    std::to_string(options.maxQueryBytes) + " bytes.");
+    fail(413, kInvalidArgument,
+         "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.");
   }
 
   std::string queryText(const Params& p, const std::string& name) {
@@ -417,8 +415,8 @@ struct Service::Impl {
     const std::u16string& shown = changed ? corrected : query;
     for (const auto& change : alignWords(query, shown)) {
       words.push_back({{"kind", kindName(change.kind)},
-                       {"text", text::toUtf8(std::u16string_view(query).substr(
-                                    change.query.start, change.query.end - change.query.start))},
+                       {"text", text::toUtf8(std::u16string_view(query).substr(change.query.start,
+                                                                               change.query.end - change.query.start))},
                        {"replacement", text::toUtf8(std::u16string_view(shown).substr(
                                            change.corrected.start, change.corrected.end - change.corrected.start))},
                        {"start", change.query.start},
@@ -434,7 +432,8 @@ struct Service::Impl {
     const int max = p.integer("max", 1, 1025).value_or(3);
     auto c = component(p);
     const Variant result = c->getSuggestionArray(Variant(text::fromUtf8(q)), Variant(max));
-    return {{"query", q}, {"alternatives", strings(result.isArray() ? result.toStrings() : std::vector<std::u16string>())}};
+    return {{"query", q},
+            {"alternatives", strings(result.isArray() ? result.toStrings() : std::vector<std::u16string>())}};
   }
 
   json safe(const Params& p) {
@@ -491,8 +490,9 @@ struct Service::Impl {
     if (!sameToken(*options.adminToken, std::string_view(auth).substr(7))) {
       fail(403, kPermissionDenied, "Wrong admin token.");
     }
-    if (id.empty() || id.size() > 64 ||
-        !std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; })) {
+    if (id.empty() || id.size() > 64 || !std::all_of(id.begin(), id.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        })) {
       fail(400, kInvalidArgument, "A word list identifier is 1 to 64 letters, digits, '_' or '-'.");
     }
     json value;
@@ -538,14 +538,10 @@ struct Service::Impl {
 
   static const Route* route(const std::string& path) {
     static const std::unordered_map<std::string, Route> routes = {
-        {"/v1/correct", {"correct", true, true, false}},
-        {"/v1/alternatives", {"alternatives", true, true, false}},
-        {"/v1/safe", {"safe", true, true, false}},
-        {"/v1/check", {"check", true, true, false}},
-        {"/v1/suggest", {"suggest", true, true, false}},
-        {"/v1/languages", {"languages", true, false, false}},
-        {"/healthz", {"healthz", true, false, false}},
-        {"/readyz", {"readyz", true, false, false}},
+        {"/v1/correct", {"correct", true, true, false}}, {"/v1/alternatives", {"alternatives", true, true, false}},
+        {"/v1/safe", {"safe", true, true, false}},       {"/v1/check", {"check", true, true, false}},
+        {"/v1/suggest", {"suggest", true, true, false}}, {"/v1/languages", {"languages", true, false, false}},
+        {"/healthz", {"healthz", true, false, false}},   {"/readyz", {"readyz", true, false, false}},
         {"/metrics", {"metrics", true, false, false}},
     };
     static const Route custom{"custom", false, false, true};
@@ -570,8 +566,10 @@ struct Service::Impl {
     if (options.corsOrigins.empty()) return;
     const std::string origin = req.get_header_value("Origin");
     if (origin.empty()) return;
-    const bool any = std::find(options.corsOrigins.begin(), options.corsOrigins.end(), "*") != options.corsOrigins.end();
-    const bool listed = std::find(options.corsOrigins.begin(), options.corsOrigins.end(), origin) != options.corsOrigins.end();
+    const bool any =
+        std::find(options.corsOrigins.begin(), options.corsOrigins.end(), "*") != options.corsOrigins.end();
+    const bool listed =
+        std::find(options.corsOrigins.begin(), options.corsOrigins.end(), origin) != options.corsOrigins.end();
     if (!any && !listed) return;
     res.set_header("Access-Control-Allow-Origin", listed ? origin : "*");
     if (listed) res.set_header("Vary", "Origin");
@@ -641,7 +639,8 @@ struct Service::Impl {
     }
     if (!((isGet && r->get) || (req.method == "POST" && r->post) || (req.method == "PUT" && r->put))) {
       res.set_header("Allow", allowed(*r));
-      fail(405, kInvalidArgument, "Method " + printablePath(req.method) + " is not allowed here; use " + allowed(*r) + ".");
+      fail(405, kInvalidArgument,
+           "Method " + printablePath(req.method) + " is not allowed here; use " + allowed(*r) + ".");
     }
     if (req.method != "PUT" && req.body.size() > bodyCap) tooLarge();
     if (r->endpoint == "page") {
@@ -692,7 +691,8 @@ struct Service::Impl {
     switch (res.status) {
       case 400: description = "Malformed HTTP request."; break;
       case 413:
-        description = "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
+        description =
+            "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
         break;
       case 414: description = "URI too long: send long queries with POST."; break;
       case 404: description = "No such resource: " + printablePath(req.path); break;
@@ -745,8 +745,8 @@ struct Service::Impl {
     auto body = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     http.Post(".*", body);
     http.Put(".*", body);
-    http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request& req, httplib::Response& res) {
+    http.set_error_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
           httpError(req, res);
           return httplib::Server::HandlerResponse::Handled;
         }));

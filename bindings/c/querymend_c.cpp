@@ -63,10 +63,7 @@ int guarded(qm_error* error, F&& f) {
   }
 }
 
-
-[[noreturn]] void invalid(int number, const char* description) {
-  throw qm::plain::Error(number, kSource, description);
-}
+[[noreturn]] void invalid(int number, const char* description) { throw qm::plain::Error(number, kSource, description); }
 
 qm::plain::Querymend& corrector(qm_querymend* q) {
   if (!q) invalid(kObjectRequired, "Object required: the handle is NULL.");
@@ -157,7 +154,8 @@ void qm_destroy(qm_querymend* q) { delete q; }
 void qm_free(void* p) { std::free(p); }
 
 int qm_correct(qm_querymend* q, const char* query, char** out, qm_error* error) {
-  return stringResult(error, out, [&] { return corrector(q).correct(text(query, "Invalid argument: the query is NULL.")); });
+  return stringResult(error, out,
+                      [&] { return corrector(q).correct(text(query, "Invalid argument: the query is NULL.")); });
 }
 
 int qm_alternatives(qm_querymend* q, const char* query, int max, char*** out, size_t* count, qm_error* error) {
@@ -167,7 +165,8 @@ int qm_alternatives(qm_querymend* q, const char* query, int max, char*** out, si
 }
 
 int qm_safe(qm_querymend* q, const char* query, char** out, qm_error* error) {
-  return stringResult(error, out, [&] { return corrector(q).safe(text(query, "Invalid argument: the query is NULL.")); });
+  return stringResult(error, out,
+                      [&] { return corrector(q).safe(text(query, "Invalid argument: the query is NULL.")); });
 }
 
 int qm_check(qm_querymend* q, const char* word, int* correct, qm_error* error) {
@@ -188,9 +187,8 @@ int qm_languages(qm_querymend* q, char*** out, size_t* count, qm_error* error) {
 }
 
 int qm_set_languages(qm_querymend* q, const char* languages, qm_error* error) {
-  return guarded(error, [&] {
-    corrector(q).setLanguages(text(languages, "Invalid argument: the language list is NULL."));
-  });
+  return guarded(error,
+                 [&] { corrector(q).setLanguages(text(languages, "Invalid argument: the language list is NULL.")); });
 }
 
 int qm_set_mode(qm_querymend* q, const char* mode, qm_error* error) {
@@ -198,9 +196,8 @@ int qm_set_mode(qm_querymend* q, const char* mode, qm_error* error) {
 }
 
 int qm_add_custom_dictionary(qm_querymend* q, const char* file, qm_error* error) {
-  return guarded(error, [&] {
-    corrector(q).addCustomDictionary(text(file, "Invalid argument: the file name is NULL."));
-  });
+  return guarded(error,
+                 [&] { corrector(q).addCustomDictionary(text(file, "Invalid argument: the file name is NULL.")); });
 }
 
 int qm_add_custom_words(qm_querymend* q, const char* id, const char* const* items, size_t count, int overwrite,

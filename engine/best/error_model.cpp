@@ -66,14 +66,10 @@ double substitution(char16_t typed, char16_t intended, const EditWeights& w) {
   if (typed >= 128 || intended >= 128) return w.substitute;
   static const Relations relations;
   switch (relations.r[typed][intended]) {
-    case kVowels:
-      return w.vowel;
-    case kSounds:
-      return w.soundAlike;
-    case kNeighbours:
-      return w.neighbourKey;
-    case kOther:
-      break;
+    case kVowels: return w.vowel;
+    case kSounds: return w.soundAlike;
+    case kNeighbours: return w.neighbourKey;
+    case kOther: break;
   }
   return w.substitute;
 }

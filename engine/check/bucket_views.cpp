@@ -42,10 +42,11 @@ SortedWords::SortedWords(const Array& bucket, bool lowerCase) {
 
 bool SortedWords::contains(std::u16string_view word) const {
   const std::uint64_t prefix = prefixOf(word);
-  const auto found = std::lower_bound(entries_.begin(), entries_.end(), word, [&](const Entry& e, std::u16string_view w) {
-    if (e.prefix != prefix) return e.prefix < prefix;
-    return std::u16string_view(chars_).substr(e.offset, e.length) < w;
-  });
+  const auto found =
+      std::lower_bound(entries_.begin(), entries_.end(), word, [&](const Entry& e, std::u16string_view w) {
+        if (e.prefix != prefix) return e.prefix < prefix;
+        return std::u16string_view(chars_).substr(e.offset, e.length) < w;
+      });
   return found != entries_.end() && found->prefix == prefix &&
          std::u16string_view(chars_).substr(found->offset, found->length) == word;
 }

@@ -77,8 +77,7 @@ bool holdsBannedWord(std::u16string_view candidate, const std::unordered_set<std
 // allocates nothing per candidate.
 class EditList {
  public:
-  void add(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {},
-           std::u16string_view d = {}) {
+  void add(std::u16string_view a, std::u16string_view b = {}, std::u16string_view c = {}, std::u16string_view d = {}) {
     const std::size_t start = chars_.size();
     chars_.append(a).append(b).append(c).append(d);
     bounds_.push_back({start, chars_.size() - start});
@@ -115,8 +114,8 @@ void generateEdits(std::u16string_view typo, EditList& out) {
       if (last) out.add(v, letter);
       if (k != kSpaceIndex) continue;
       // A second space after every non-blank character gives three-word splits.
-      extended = last ? std::u16string(v).append(letter)
-                      : std::u16string(v.substr(0, i)).append(letter).append(v.substr(i));
+      extended =
+          last ? std::u16string(v).append(letter) : std::u16string(v.substr(0, i)).append(letter).append(v.substr(i));
       const std::u16string_view x = extended;
       for (std::size_t m = 1; m < x.size(); ++m)
         if (x[m - 1] != u' ') out.add(x.substr(0, m), u" ", x.substr(m));
@@ -202,13 +201,9 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
   std::vector<Candidate> candidates;
   std::u16string split;
   switch (splitAtPunctuation(typo, split)) {
-    case PunctuationSplit::Refused:
-      return {};
-    case PunctuationSplit::Split:
-      candidates.push_back({std::move(split), false});
-      break;
-    case PunctuationSplit::None:
-      break;
+    case PunctuationSplit::Refused: return {};
+    case PunctuationSplit::Split: candidates.push_back({std::move(split), false}); break;
+    case PunctuationSplit::None: break;
   }
 
   if (typo.size() <= kMaxSuggestLength) {
@@ -221,8 +216,9 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
       // The first position holding the identifier, as a lookup by name finds.
       const int position = selectionPosition(selection_, identifier);
       findIn(check_, edits, position, identifier, candidates);
-      phonetic_.forEachWord(typo, position, identifier,
-                            [&candidates](std::u16string_view word) { candidates.push_back({std::u16string(word), false}); });
+      phonetic_.forEachWord(typo, position, identifier, [&candidates](std::u16string_view word) {
+        candidates.push_back({std::u16string(word), false});
+      });
     }
   }
 
@@ -331,8 +327,8 @@ void Suggester::rank(std::vector<Candidate>& list, std::u16string_view typo) {
     // word in small letters (the suggestions are capitalised afterwards):
     // "Recieve" is scored as "recieve" against "receive", and as itself
     // against "Recife".
-    const bool smallAgainstCapital = !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) &&
-                                     text::toLower(entry[0]) == entry[0];
+    const bool smallAgainstCapital =
+        !lowerTypo.empty() && !entry.empty() && text::isLetter(entry[0]) && text::toLower(entry[0]) == entry[0];
     // A custom candidate without a word cannot be scored.
     double s = entry.empty() ? 0.0 : similarity::score(entry, smallAgainstCapital ? lowerTypo : typo);
     if (custom) s -= 1;
@@ -361,8 +357,8 @@ void Suggester::rank(std::vector<Candidate>& list, std::u16string_view typo) {
   // full sort, at a cost linear in the candidates per kept entry.
   if (list.size() <= 1) return;  // a single candidate is kept whatever its score
   const double limit = static_cast<double>(typo.size()) / 3.05 + 1.2;
-  const auto within = static_cast<std::size_t>(
-      std::count_if(scores.begin(), scores.end(), [limit](double s) { return !(s > limit); }));
+  const auto within =
+      static_cast<std::size_t>(std::count_if(scores.begin(), scores.end(), [limit](double s) { return !(s > limit); }));
   // With no score above the limit only the best entry is kept.
   const std::size_t kept = within == list.size() ? 1 : within;
   exchangePasses(scores, list, kept);

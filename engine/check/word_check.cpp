@@ -30,15 +30,10 @@ void normaliseQuotes(std::u16string& word) {
       case u'\u2019':
       case u'\u2018':
       case u'`':
-      case u'\u00B4':
-        c = u'\'';
-        break;
+      case u'\u00B4': c = u'\''; break;
       case u'\u201C':
-      case u'\u201D':
-        c = u'"';
-        break;
-      default:
-        break;
+      case u'\u201D': c = u'"'; break;
+      default: break;
     }
   }
 }
@@ -97,7 +92,8 @@ bool WordCheck::check(std::u16string typo, bool Startofsentance, bool binIgnnore
 
   if (options_.ignoreHTML && shapes::looksLikeHTML(typo)) return true;
   if (trimmed.size() == 1 && isPunctuation(trimmed[0])) return true;
-  if (options_.ignoreAllCaps && typo.size() > 1 && typo.find(u'\'') == std::u16string::npos && equalsOwnUpperCase(typo)) {
+  if (options_.ignoreAllCaps && typo.size() > 1 && typo.find(u'\'') == std::u16string::npos &&
+      equalsOwnUpperCase(typo)) {
     return true;
   }
 

@@ -15,9 +15,8 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 
 bool looksNumeric(std::u16string_view word) {
   // The pattern "[0-9£$%]" as a scan: one character class, matched anywhere.
-  return std::any_of(word.begin(), word.end(), [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'\u00A3' || c == u'$' || c == u'%';
-  });
+  return std::any_of(word.begin(), word.end(),
+                     [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'\u00A3' || c == u'$' || c == u'%'; });
 }
 
 bool looksLikeHTML(std::u16string_view word) {

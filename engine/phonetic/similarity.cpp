@@ -28,12 +28,11 @@ struct CommonWord {
 
 // Checked in this order; "sample" appears twice and earns both bonuses.
 constexpr std::array<CommonWord, 29> kCommonWords{{
-    {u"if", 0.2},     {u"and", 0.2},    {u"for", 0.2},      {u"sample", 0.2},  {u"easy", 0.2},
-    {u"words", 0.2},  {u"even", 0.5},   {u"we'd", 0.3},     {u"was", 0.3},     {u"i", 0.3},
-    {u"i'm", 0.3},    {u"i'd", 0.3},    {u"it's", 0.3},     {u"is", 0.85},     {u"world", 0.3},
-    {u"there", 0.3},  {u"their", 0.3},  {u"hello", 0.5},    {u"spelling", 1.56}, {u"some", 0.75},
-    {u"the", 2.1},    {u"this", 2.8},   {u"not", 0.05},     {u"spell", 1.56},  {u"check", 0.5},
-    {u"test", 0.5},   {u"sample", 0.5}, {u"simple", 0.5},   {u"correct", 0.5},
+    {u"if", 0.2},        {u"and", 0.2},   {u"for", 0.2},    {u"sample", 0.2}, {u"easy", 0.2},    {u"words", 0.2},
+    {u"even", 0.5},      {u"we'd", 0.3},  {u"was", 0.3},    {u"i", 0.3},      {u"i'm", 0.3},     {u"i'd", 0.3},
+    {u"it's", 0.3},      {u"is", 0.85},   {u"world", 0.3},  {u"there", 0.3},  {u"their", 0.3},   {u"hello", 0.5},
+    {u"spelling", 1.56}, {u"some", 0.75}, {u"the", 2.1},    {u"this", 2.8},   {u"not", 0.05},    {u"spell", 1.56},
+    {u"check", 0.5},     {u"test", 0.5},  {u"sample", 0.5}, {u"simple", 0.5}, {u"correct", 0.5},
 }};
 
 double letterWeight(char16_t c) {
@@ -131,10 +130,24 @@ double score(std::u16string_view candidate, std::u16string_view typo) {
   bothReplace(a, b, u"k", u"c");
   if (a == b) score -= 1;
 
-  for (const auto& [from, to] : std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{
-           {u"oo", u"a"}, {u"oo", u"a"}, {u"ee", u"a"}, {u"ee", u"a"}, {u"tt", u"t"}, {u"tt", u"t"},
-           {u"ll", u"l"}, {u"ll", u"l"}, {u"ss", u"s"}, {u"ss", u"s"}, {u"z", u"s"},  {u"e", u"a"},
-           {u"i", u"a"},  {u"o", u"a"},  {u"u", u"a"},  {u"aa", u"a"}, {u"aa", u"a"}}) {
+  for (const auto& [from, to] :
+       std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{{u"oo", u"a"},
+                                                                                  {u"oo", u"a"},
+                                                                                  {u"ee", u"a"},
+                                                                                  {u"ee", u"a"},
+                                                                                  {u"tt", u"t"},
+                                                                                  {u"tt", u"t"},
+                                                                                  {u"ll", u"l"},
+                                                                                  {u"ll", u"l"},
+                                                                                  {u"ss", u"s"},
+                                                                                  {u"ss", u"s"},
+                                                                                  {u"z", u"s"},
+                                                                                  {u"e", u"a"},
+                                                                                  {u"i", u"a"},
+                                                                                  {u"o", u"a"},
+                                                                                  {u"u", u"a"},
+                                                                                  {u"aa", u"a"},
+                                                                                  {u"aa", u"a"}}) {
     bothReplace(a, b, from, to);
   }
   if (a == b) return score - 1.3;
@@ -150,9 +163,18 @@ double score(std::u16string_view candidate, std::u16string_view typo) {
   bothReplace(a, b, u".", u"");
   if (a == b) score -= 1;
 
-  for (const auto& [from, to] : std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{
-           {u"ph", u"f"}, {u"ie", u"y"}, {u"e", u"a"},  {u"i", u"a"},  {u"o", u"a"}, {u"u", u"a"},
-           {u"aa", u"a"}, {u"aa", u"a"}, {u"k", u"c"},  {u"cc", u"c"}, {u"z", u"s"}}) {
+  for (const auto& [from, to] :
+       std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{{u"ph", u"f"},
+                                                                                  {u"ie", u"y"},
+                                                                                  {u"e", u"a"},
+                                                                                  {u"i", u"a"},
+                                                                                  {u"o", u"a"},
+                                                                                  {u"u", u"a"},
+                                                                                  {u"aa", u"a"},
+                                                                                  {u"aa", u"a"},
+                                                                                  {u"k", u"c"},
+                                                                                  {u"cc", u"c"},
+                                                                                  {u"z", u"s"}}) {
     bothReplace(a, b, from, to);
   }
   if (a == b) score -= 1;

@@ -36,7 +36,6 @@ constexpr std::size_t kReadBlock = 64000;
 // is that long, so no sound-alike lookup is lost.
 constexpr std::size_t kMaxKeyedLength = 256;
 
-
 // Calls f(piece) for every piece of s between occurrences of sep, as a
 // scripting host splits (the empty text has no pieces), stopping after limit
 // pieces.
@@ -92,8 +91,7 @@ std::u16string elementText(const Variant& element) {
   return element.toText();
 }
 
-void appendJoined(std::u16string& out, const std::vector<std::u16string>& words, std::size_t first,
-                  std::size_t last) {
+void appendJoined(std::u16string& out, const std::vector<std::u16string>& words, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     if (i > first) out += kCrLf;
     out += words[i];
@@ -107,8 +105,8 @@ void appendJoined(std::u16string& out, const std::vector<std::u16string>& words,
 // code would otherwise become two chunks and the later would replace the
 // earlier in the store.
 struct Grouped {
-  std::vector<std::u16string> items;                     // grouped, ascending code
-  std::array<std::size_t, kBucketCodes + 1> start{};     // group n is [start[n], start[n+1])
+  std::vector<std::u16string> items;                  // grouped, ascending code
+  std::array<std::size_t, kBucketCodes + 1> start{};  // group n is [start[n], start[n+1])
 };
 
 Grouped groupByBucket(std::vector<std::u16string>&& sorted) {
@@ -166,8 +164,7 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     for (std::size_t i = 0; i < n; ++i) addEntry(elementText(input[i]), words);
   } else {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
-    if (!FileExists(path))
-      raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    if (!FileExists(path)) raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
     // A custom list may be saved with LF line ends or in UTF-8; read as one
     // line, such a file would lose every word it holds.
     const std::u16string text = wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes));
@@ -241,8 +238,7 @@ SectionBuckets makeBuckets(std::u16string_view section) {
     forEachPiece(chunk, kCrLf, std::numeric_limits<std::size_t>::max(),
                  [&](std::u16string_view word) { bucket.emplace_back(word); });
     // A later chunk with the same first code replaces an earlier one.
-    buckets[static_cast<std::size_t>(bucketCode(chunk))] =
-        Variant(std::make_shared<const Array>(std::move(bucket)));
+    buckets[static_cast<std::size_t>(bucketCode(chunk))] = Variant(std::make_shared<const Array>(std::move(bucket)));
   });
   return buckets;
 }
