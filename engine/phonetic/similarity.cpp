@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +33,23 @@ constexpr std::array<CommonWord, 29> kCommonWords{{
     {u"spelling", 1.56}, {u"some", 0.75}, {u"the", 2.1},    {u"this", 2.8},   {u"not", 0.05},    {u"spell", 1.56},
     {u"check", 0.5},     {u"test", 0.5},  {u"sample", 0.5}, {u"simple", 0.5}, {u"correct", 0.5},
 }};
+
+// Replacements applied in order to both words; a pair that appears twice
+// is applied twice, as each pass replaces only what the previous left.
+using Replacement = std::pair<std::u16string_view, std::u16string_view>;
+
+// Doubled letters made single, every vowel made "a" and "z" made "s".
+constexpr Replacement kFoldedVowelsAndDoubles[] = {
+    {u"oo", u"a"}, {u"oo", u"a"}, {u"ee", u"a"}, {u"ee", u"a"}, {u"tt", u"t"}, {u"tt", u"t"},
+    {u"ll", u"l"}, {u"ll", u"l"}, {u"ss", u"s"}, {u"ss", u"s"}, {u"z", u"s"},  {u"e", u"a"},
+    {u"i", u"a"},  {u"o", u"a"},  {u"u", u"a"},  {u"aa", u"a"}, {u"aa", u"a"},
+};
+
+// Spellings that sound alike, once punctuation is gone.
+constexpr Replacement kSoundAlikeSpellings[] = {
+    {u"ph", u"f"}, {u"ie", u"y"}, {u"e", u"a"}, {u"i", u"a"},  {u"o", u"a"}, {u"u", u"a"},
+    {u"aa", u"a"}, {u"aa", u"a"}, {u"k", u"c"}, {u"cc", u"c"}, {u"z", u"s"},
+};
 
 double letterWeight(char16_t c) {
   switch (c) {
@@ -130,26 +146,7 @@ double score(std::u16string_view candidate, std::u16string_view typo) {
   bothReplace(a, b, u"k", u"c");
   if (a == b) score -= 1;
 
-  for (const auto& [from, to] :
-       std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{{u"oo", u"a"},
-                                                                                  {u"oo", u"a"},
-                                                                                  {u"ee", u"a"},
-                                                                                  {u"ee", u"a"},
-                                                                                  {u"tt", u"t"},
-                                                                                  {u"tt", u"t"},
-                                                                                  {u"ll", u"l"},
-                                                                                  {u"ll", u"l"},
-                                                                                  {u"ss", u"s"},
-                                                                                  {u"ss", u"s"},
-                                                                                  {u"z", u"s"},
-                                                                                  {u"e", u"a"},
-                                                                                  {u"i", u"a"},
-                                                                                  {u"o", u"a"},
-                                                                                  {u"u", u"a"},
-                                                                                  {u"aa", u"a"},
-                                                                                  {u"aa", u"a"}}) {
-    bothReplace(a, b, from, to);
-  }
+  for (const auto& [from, to] : kFoldedVowelsAndDoubles) bothReplace(a, b, from, to);
   if (a == b) return score - 1.3;
 
   bothReplace(a, b, u"a", u"");
@@ -163,20 +160,7 @@ double score(std::u16string_view candidate, std::u16string_view typo) {
   bothReplace(a, b, u".", u"");
   if (a == b) score -= 1;
 
-  for (const auto& [from, to] :
-       std::initializer_list<std::pair<std::u16string_view, std::u16string_view>>{{u"ph", u"f"},
-                                                                                  {u"ie", u"y"},
-                                                                                  {u"e", u"a"},
-                                                                                  {u"i", u"a"},
-                                                                                  {u"o", u"a"},
-                                                                                  {u"u", u"a"},
-                                                                                  {u"aa", u"a"},
-                                                                                  {u"aa", u"a"},
-                                                                                  {u"k", u"c"},
-                                                                                  {u"cc", u"c"},
-                                                                                  {u"z", u"s"}}) {
-    bothReplace(a, b, from, to);
-  }
+  for (const auto& [from, to] : kSoundAlikeSpellings) bothReplace(a, b, from, to);
   if (a == b) score -= 1;
 
   if (charAt(vowellessA, 0) != charAt(vowellessB, 0)) score += 1;
