@@ -21,7 +21,7 @@ namespace stdfs = std::filesystem;
 // One file rewritten in place, each version by one write, while it is read:
 // every read returns one version or refuses a file that kept changing.
 TEST(FileConcurrency, ReadsOfAFileRewrittenInPlaceAreNeverTorn) {
-  const stdfs::path path = stdfs::temp_directory_path() / "qm_torn_read.dic";
+  const stdfs::path path = stdfs::temp_directory_path() / ("qm_torn_read_" + std::to_string(::getpid()) + ".dic");
   const std::string versions[2] = {std::string(200'000, 'a'), std::string(600'000, 'b')};
   {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/orthex_checker.h"
 #include "platform/text.h"
@@ -19,7 +20,7 @@ using Words = std::vector<std::u16string>;
 // rebuild one custom array. Each bucket a reader sees must be a whole bucket
 // of one build (or the reset value), never a mixture.
 TEST(DictionaryConcurrency, ConcurrentLoadsAndRebuildsKeepBucketsWhole) {
-  const stdfs::path dir = stdfs::temp_directory_path() / "qm_dictionary_concurrency";
+  const stdfs::path dir = stdfs::temp_directory_path() / ("qm_dictionary_concurrency_" + std::to_string(::getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir);
   stdfs::copy_file(QM_TEST_DATA_DIR "dictionaries/english.dic", dir / "t_shared.dic");

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
@@ -59,7 +60,7 @@ void writeAtomically(const stdfs::path& target, const Words& words, int round) {
 // alternating two lists. Every answer must be the answer of one list or the
 // other, and no request may fail.
 TEST(DictionarySnapshotConcurrency, RebuildsNeverMixTwoListsInOneAnswer) {
-  const stdfs::path dir = stdfs::temp_directory_path() / "qm_snapshot_concurrency";
+  const stdfs::path dir = stdfs::temp_directory_path() / ("qm_snapshot_concurrency_" + std::to_string(::getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir);
   const std::u16string folder = text::fromUtf8(dir.string() + "/");
