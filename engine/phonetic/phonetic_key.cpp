@@ -25,78 +25,48 @@ struct Folded {
   int n;
 };
 
+// The table reads best with each letter's forms on one line.
+// clang-format off
 constexpr Folded fold(char16_t ch) {
   switch (ch) {
-    case u'\u0178':
-    case u'\u00DD':
-    case u'\u00FD':
-    case u'\u00FF': return {{u'Y'}, 1};
-    case u'\u00C0':
-    case u'\u00C1':
-    case u'\u00C2':
-    case u'\u00C3':
-    case u'\u00C4':
-    case u'\u00C5':
-    case u'\u00E0':
-    case u'\u00E1':
-    case u'\u00E2':
-    case u'\u00E3':
-    case u'\u00E4':
-    case u'\u00E5': return {{u'A'}, 1};
-    case u'\u00C8':
-    case u'\u00C9':
-    case u'\u00CA':
-    case u'\u00CB':
-    case u'\u00E8':
-    case u'\u00E9':
-    case u'\u00EA':
-    case u'\u00EB': return {{u'E'}, 1};
-    case u'\u00CC':
-    case u'\u00CD':
-    case u'\u00CE':
-    case u'\u00CF':
-    case u'\u00EC':
-    case u'\u00ED':
-    case u'\u00EE':
-    case u'\u00EF': return {{u'I'}, 1};
+    case u'\u0178': case u'\u00DD': case u'\u00FD': case u'\u00FF':
+      return {{u'Y'}, 1};
+    case u'\u00C0': case u'\u00C1': case u'\u00C2': case u'\u00C3': case u'\u00C4': case u'\u00C5':
+    case u'\u00E0': case u'\u00E1': case u'\u00E2': case u'\u00E3': case u'\u00E4': case u'\u00E5':
+      return {{u'A'}, 1};
+    case u'\u00C8': case u'\u00C9': case u'\u00CA': case u'\u00CB':
+    case u'\u00E8': case u'\u00E9': case u'\u00EA': case u'\u00EB':
+      return {{u'E'}, 1};
+    case u'\u00CC': case u'\u00CD': case u'\u00CE': case u'\u00CF':
+    case u'\u00EC': case u'\u00ED': case u'\u00EE': case u'\u00EF':
+      return {{u'I'}, 1};
     // Neither small o with grave (U+00F2) nor capital O with stroke (U+00D8)
     // folds: the stored keys were made with this set.
-    case u'\u00D2':
-    case u'\u00D3':
-    case u'\u00D4':
-    case u'\u00D5':
-    case u'\u00D6':
-    case u'\u00F3':
-    case u'\u00F4':
-    case u'\u00F5':
-    case u'\u00F6':
-    case u'\u00F8': return {{u'O'}, 1};
-    case u'\u00D9':
-    case u'\u00DA':
-    case u'\u00DB':
-    case u'\u00DC':
-    case u'\u00F9':
-    case u'\u00FA':
-    case u'\u00FB':
-    case u'\u00FC': return {{u'U'}, 1};
-    case u'\u0152':
-    case u'\u0153': return {{u'O', u'E'}, 2};
-    case u'\u00C6':
-    case u'\u00E6': return {{u'A', u'E'}, 2};
-    case u'\u00DF': return {{u'S', u'S'}, 2};
-    case u'\u0160':
-    case u'\u0161': return {{u'S', u'H'}, 2};
+    case u'\u00D2': case u'\u00D3': case u'\u00D4': case u'\u00D5': case u'\u00D6':
+    case u'\u00F3': case u'\u00F4': case u'\u00F5': case u'\u00F6': case u'\u00F8':
+      return {{u'O'}, 1};
+    case u'\u00D9': case u'\u00DA': case u'\u00DB': case u'\u00DC':
+    case u'\u00F9': case u'\u00FA': case u'\u00FB': case u'\u00FC':
+      return {{u'U'}, 1};
+    case u'\u0152': case u'\u0153':
+      return {{u'O', u'E'}, 2};
+    case u'\u00C6': case u'\u00E6':
+      return {{u'A', u'E'}, 2};
+    case u'\u00DF':
+      return {{u'S', u'S'}, 2};
+    case u'\u0160': case u'\u0161':
+      return {{u'S', u'H'}, 2};
     case u'\u017D':  // only the capital: a small z with caron is upper-cased first
       return {{u'S'}, 1};
-    case u'\u00D1':
-    case u'\u00F1': return {{u'N'}, 1};
-    case u'\u00F0':
-    case u'\u00D0':
-    case u'\u00DE':
-    case u'\u00FE': return {{u'T', u'H'}, 2};
-    default: return {{ch}, 1};
+    case u'\u00D1': case u'\u00F1':
+      return {{u'N'}, 1};
+    case u'\u00F0': case u'\u00D0': case u'\u00DE': case u'\u00FE':
+      return {{u'T', u'H'}, 2};
+    default:
+      return {{ch}, 1};
   }
 }
+// clang-format on
 
 constexpr bool in(char16_t c, std::u16string_view set) { return c != 0 && set.find(c) != set.npos; }
 
