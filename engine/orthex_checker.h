@@ -19,13 +19,11 @@
 // the engine's own (engine/store/, engine/check/options.cpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/check/banned_words.h"
@@ -61,14 +59,7 @@ class OrthexChecker {
   static int FirstLetterCode(std::u16string_view word) { return bucketCode(word); }
   // Forget this engine's cached buckets of one selection position (after a rebuild).
   void forgetCachedBuckets(int position);
-  // Fills a cache cell with bucket `code` of `section` (".WORDS." or
-  // ".PHON.") of the dictionary at a selection position, on first use; a cell
-  // read once stays read, with no array when the dictionary has none. The
-  // buckets come from the snapshot the engine took of that dictionary, so all
-  // cells of one position belong to one build. A dictionary that no loader
-  // published (buckets saved property by property, as another component
-  // sharing the store may do) is read from its bucket properties. A position
-  // of -1 (a dictionary outside the selection) caches no snapshot.
+  // Fills a cache cell on first use (see BucketCache::load).
   void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier, std::u16string_view section,
                   int code);
 
@@ -236,9 +227,10 @@ class OrthexChecker {
   CheckOptions options_;
   std::vector<std::u16string> arrSafeWords;
   std::vector<std::u16string> arrUnSafeWords;
-  // arrUnSafeWords as the check and the suggestions compare them, kept in
-  // step by the UnSafeWords setter.
+  // arrUnSafeWords as the check and the suggestions compare them; banWords
+  // replaces both at once so they never disagree.
   BannedWordSets bannedSets_;
+  void banWords(std::vector<std::u16string> words);
 
   WordCheck check_{arrDictionaryList, cache_, options_, arrSafeWords, bannedSets_};
   PhoneticLookup phonetic_{arrDictionaryList, cache_};

@@ -58,16 +58,14 @@ void OrthexChecker::SafeWords(const Variant& inputx) {
 void OrthexChecker::UnSafeWords(const Variant& inputx) {
   if (inputx.isArray()) {
     if (inputx.array().empty()) {
-      arrUnSafeWords = arrFileUnSafeWords;
-      bannedSets_.remember(arrUnSafeWords);
+      banWords(arrFileUnSafeWords);
       return;
     }
     std::u16string merged = joinedOrEmpty(arrFileUnSafeWords);
     const std::u16string given = joinedOrEmpty(elementsAsText(inputx));
     if (!merged.empty() && !given.empty()) merged += kMergeSeparator;
     merged += given;
-    arrUnSafeWords = text::split(merged, kMergeSeparator);
-    bannedSets_.remember(arrUnSafeWords);
+    banWords(text::split(merged, kMergeSeparator));
     return;
   }
 
@@ -93,8 +91,12 @@ void OrthexChecker::UnSafeWords(const Variant& inputx) {
   // Read like a custom word list: LF line ends and UTF-8 as well.
   std::vector<std::u16string> words =
       bannedWordsOfText(wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes)));
-  arrUnSafeWords = words;
+  banWords(words);
   arrFileUnSafeWords = std::move(words);
+}
+
+void OrthexChecker::banWords(std::vector<std::u16string> words) {
+  arrUnSafeWords = std::move(words);
   bannedSets_.remember(arrUnSafeWords);
 }
 
