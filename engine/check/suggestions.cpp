@@ -222,19 +222,15 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
     }
   }
 
-  const auto& banned = banned_.unmarked;
-  std::vector<Candidate> list;
-  list.reserve(candidates.size());
-  for (auto& candidate : candidates)
-    if (candidate.word.size() <= kMaxCandidateLength && !holdsBannedWord(candidate.word, banned))
-      list.push_back(std::move(candidate));
-
-  rank(list, typo);
+  std::erase_if(candidates, [this](const Candidate& candidate) {
+    return candidate.word.size() > kMaxCandidateLength || holdsBannedWord(candidate.word, banned_.unmarked);
+  });
+  rank(candidates, typo);
 
   std::vector<std::u16string> words;
-  words.reserve(list.size());
+  words.reserve(candidates.size());
   const bool upperTypo = capitalisedWord(typo);
-  for (auto& entry : list) {
+  for (auto& entry : candidates) {
     words.push_back(upperTypo && !entry.word.empty() ? shapes::capitaliseFirst(entry.word) : std::move(entry.word));
   }
   // Ranking scores small-letter candidates against the typo with its first
