@@ -26,6 +26,7 @@
 #include "platform/error.h"
 #include "platform/host.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 #include "server/metrics.h"
 #include "server/web_assets.h"
 #include "server/word_alignment.h"
@@ -69,42 +70,6 @@ int statusOf(const Error& e) {
   }
 }
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The parameters of one request, from the query string of a GET or the
 // members of a POST's JSON object, so both forms are checked by one set of
 // rules: a parameter given twice, of the wrong type, or not UTF-8 is refused.
@@ -113,7 +78,8 @@ class Params {
   static Params fromQuery(const httplib::Params& params) {
     Params p;
     for (const auto& [key, value] : params) {
-      if (!validUtf8(value)) fail(400, kInvalidArgument, "Parameter '" + printable(key) + "' is not valid UTF-8.");
+      if (!wordlist::isUtf8(value))
+        fail(400, kInvalidArgument, "Parameter '" + printable(key) + "' is not valid UTF-8.");
       p.values_.emplace(key, json(value));
     }
     return p;
