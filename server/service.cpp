@@ -70,6 +70,17 @@ int statusOf(const Error& e) {
   }
 }
 
+// Text from the visitor (a key, a path, a method) as messages and the log
+// show it: cut to `most` bytes, anything but plain ASCII shown as '?'.
+std::string printable(std::string_view s, std::size_t most) {
+  std::string out;
+  for (char c : s.substr(0, most)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return out;
+}
+
+constexpr std::size_t kShownKeyBytes = 64;
+constexpr std::size_t kShownPathBytes = 200;
+
 // The parameters of one request, from the query string of a GET or the
 // members of a POST's JSON object, so both forms are checked by one set of
 // rules: a parameter given twice, of the wrong type, or not UTF-8 is refused.
@@ -79,7 +90,7 @@ class Params {
     Params p;
     for (const auto& [key, value] : params) {
       if (!wordlist::isUtf8(value))
-        fail(400, kInvalidArgument, "Parameter '" + printable(key) + "' is not valid UTF-8.");
+        fail(400, kInvalidArgument, "Parameter '" + printable(key, kShownKeyBytes) + "' is not valid UTF-8.");
       p.values_.emplace(key, json(value));
     }
     return p;
@@ -146,13 +157,6 @@ class Params {
   }
 
  private:
-  // Keys come from the visitor: shown in messages only as far as they are plain.
-  static std::string printable(const std::string& key) {
-    std::string out;
-    for (char c : key.substr(0, 64)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return out;
-  }
-
   const json* one(const std::string& name) const {
     const auto n = values_.count(name);
     if (n == 0) return nullptr;
@@ -590,7 +594,7 @@ struct Service::Impl {
     }
     const Route* r = route(req.path);
     requestEndpoint = Metrics::endpointIndex(r ? r->endpoint : "other");
-    if (!r) fail(404, kInvalidArgument, "No such resource: " + printablePath(req.path));
+    if (!r) fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
     const bool isGet = req.method == "GET" || req.method == "HEAD";
     if (req.method == "OPTIONS") {
       requestEndpoint = Metrics::endpointIndex("preflight");
@@ -606,7 +610,7 @@ struct Service::Impl {
     if (!((isGet && r->get) || (req.method == "POST" && r->post) || (req.method == "PUT" && r->put))) {
       res.set_header("Allow", allowed(*r));
       fail(405, kInvalidArgument,
-           "Method " + printablePath(req.method) + " is not allowed here; use " + allowed(*r) + ".");
+           "Method " + printable(req.method, kShownPathBytes) + " is not allowed here; use " + allowed(*r) + ".");
     }
     if (req.method != "PUT" && req.body.size() > bodyCap) tooLarge();
     if (r->endpoint == "page") {
@@ -629,18 +633,12 @@ struct Service::Impl {
     if (r->endpoint == "check") return sendJson(res, check(p));
     if (r->endpoint == "suggest") return sendJson(res, suggest(p));
     if (r->endpoint == "languages") return sendJson(res, languages(p));
-    fail(404, kInvalidArgument, "No such resource: " + printablePath(req.path));
+    fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
   }
 
   static bool hasMeasuredBody(const httplib::Request& req) {
     return (req.method == "POST" || req.method == "PUT") && req.has_header("Content-Length") &&
            !req.has_header("Transfer-Encoding");
-  }
-
-  static std::string printablePath(const std::string& path) {
-    std::string out;
-    for (char c : path.substr(0, 200)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return out;
   }
 
   static void sendJson(httplib::Response& res, const json& body) {
@@ -661,7 +659,7 @@ struct Service::Impl {
             "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
         break;
       case 414: description = "URI too long: send long queries with POST."; break;
-      case 404: description = "No such resource: " + printablePath(req.path); break;
+      case 404: description = "No such resource: " + printable(req.path, kShownPathBytes); break;
       default: description = "HTTP error " + std::to_string(res.status) + "."; break;
     }
     sendError(res, res.status, Error(kInvalidArgument, kSource, text::fromUtf8(description)));
@@ -677,9 +675,9 @@ struct Service::Impl {
     std::tm utc{};
     gmtime_r(&now, &utc);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::string target = printablePath(req.target.empty() ? req.path : req.target.substr(0, 1000));
-    std::string line = req.remote_addr + " [" + when + "] \"" + printablePath(req.method) + " " + target + "\" " +
-                       std::to_string(res.status) + " " + std::to_string(res.body.size()) + " " +
+    std::string target = printable(req.target.empty() ? req.path : req.target, kShownPathBytes);
+    std::string line = req.remote_addr + " [" + when + "] \"" + printable(req.method, kShownPathBytes) + " " + target +
+                       "\" " + std::to_string(res.status) + " " + std::to_string(res.body.size()) + " " +
                        std::to_string(static_cast<long long>(seconds * 1e6)) + "us\n";
     std::lock_guard lock(logMutex);
     std::fwrite(line.data(), 1, line.size(), options.accessLog);
