@@ -223,6 +223,9 @@ struct Route {
 struct Service::Impl {
   ServiceOptions options;
   std::u16string folder;  // the dictionary folder, ending with "/"
+  // The start-up languages and banned words as every component is given them.
+  std::optional<Variant> startLanguages;
+  std::optional<Variant> bannedWords;
   httplib::Server http;
   Metrics metrics;
   std::atomic<bool> ready{false};
@@ -249,6 +252,8 @@ struct Service::Impl {
     } else {
       folder = host::dictionaryFolder();
     }
+    if (options.languages) startLanguages = Variant(*options.languages);
+    if (options.banned) bannedWords = Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u","));
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
     warmUp();
@@ -296,14 +301,12 @@ struct Service::Impl {
     auto q = std::make_unique<Querymend>(Variant(folder));
     if (lang) {
       q->setLanguages(Variant(checkedLanguages(*lang, q->getLanguagesAsArray().toStrings())));
-    } else if (options.languages) {
-      q->setLanguages(Variant(*options.languages));
+    } else if (startLanguages) {
+      q->setLanguages(*startLanguages);
     }
     for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
     for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
-    if (options.banned) {
-      q->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u",")));
-    }
+    if (bannedWords) q->setBannedWords(*bannedWords);
     return q;
   }
 
