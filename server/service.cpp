@@ -51,11 +51,14 @@ struct Failure {
   throw Failure{status, Error(number, kSource, text::fromUtf8(description))};
 }
 
+// An answer's body: one line of JSON (text that is not UTF-8 shown as U+FFFD).
+std::string jsonText(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
 std::string errorBody(const Error& e) {
   json body = {
       {"error",
        {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}}}};
-  return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  return jsonText(body);
 }
 
 // The status a component error answers with: the caller's fault for an
@@ -646,7 +649,7 @@ struct Service::Impl {
 
   static void sendJson(httplib::Response& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", "application/json");
+    res.set_content(jsonText(body), "application/json");
   }
 
   // httplib answers some requests itself (a bad request line, a body over
