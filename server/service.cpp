@@ -364,10 +364,12 @@ struct Service::Impl {
     return Params::fromQuery(req.params);
   }
 
-  [[noreturn]] void tooLarge() {
-    fail(413, kInvalidArgument,
-         "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.");
+  // The same words whether the route or httplib (a body over its cap) refuses.
+  std::string tooLargeText() const {
+    return "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
   }
+
+  [[noreturn]] void tooLarge() { fail(413, kInvalidArgument, tooLargeText()); }
 
   std::string queryText(const Params& p, const std::string& name) {
     std::string value = p.requiredText(name);
@@ -660,10 +662,7 @@ struct Service::Impl {
     std::string description;
     switch (res.status) {
       case 400: description = "Malformed HTTP request."; break;
-      case 413:
-        description =
-            "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
-        break;
+      case 413: description = tooLargeText(); break;
       case 414: description = "URI too long: send long queries with POST."; break;
       case 404: description = "No such resource: " + printable(req.path, kShownPathBytes); break;
       default: description = "HTTP error " + std::to_string(res.status) + "."; break;
