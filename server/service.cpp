@@ -356,11 +356,9 @@ struct Service::Impl {
 
   // ----- Requests -----
 
-  Params params(const httplib::Request& req) {
-    if (req.method == "POST") {
-      if (req.body.size() > bodyCap) tooLarge();
-      return Params::fromJson(req.body);
-    }
+  // The body's size was checked by dispatch.
+  static Params params(const httplib::Request& req) {
+    if (req.method == "POST") return Params::fromJson(req.body);
     return Params::fromQuery(req.params);
   }
 
