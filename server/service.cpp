@@ -506,7 +506,8 @@ struct Service::Impl {
       std::lock_guard lock(customMutex);
       customLists = lists;
     }
-    countDictionaries(*component(std::nullopt));
+    // c selects what a new component would: every list, this one included.
+    countDictionaries(*c);
     return {{"id", id}, {"words", value.size()}};
   }
 
