@@ -39,27 +39,9 @@ if [ ! -f "$root/build/release/build.ninja" ]; then
 fi
 cmake --build "$root/build/release" --target querymend-server -j "$(nproc)" >&2
 
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Made before the server starts: the shell opens the redirect in the
-# background job, which may come after the first read below.
-: >"$work/server.log"
-"$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" --listen 127.0.0.1 --port 0 \
-  --threads "$server_threads" --quiet 2>"$work/server.log" &
-server_pid=$!
-port=""
-for _ in $(seq 1 200); do
-  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/server.log")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the server did not start" >&2; exit 1; }
+. "$root/server/start_server.sh"
+start_server "$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" \
+  --threads "$server_threads" --quiet || { echo "the server did not start" >&2; exit 1; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 echo "wrk: $wrk_threads threads, $connections keep-alive connections, ${duration}s; server: $server_threads workers"

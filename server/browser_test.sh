@@ -16,25 +16,8 @@ if [ -z "$node" ] || [ ! -x "$node" ] || [ -z "$chromium" ] || [ ! -x "$chromium
   [ -n "${QM_REQUIRE_BROWSER_TEST:-}" ] && exit 1
   exit 77
 fi
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Made before the server starts: the shell opens the redirect in the
-# background job, which may come after the first read below.
-: >"$work/server.log"
-"$QM_SERVER" --dictionaries "$QM_DICTIONARIES" --listen 127.0.0.1 --port 0 --threads 8 2>"$work/server.log" &
-server_pid=$!
-port=""
-for _ in $(seq 1 200); do
-  port="$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/server.log")"
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+. "$here/start_server.sh"
+start_server "$QM_SERVER" --dictionaries "$QM_DICTIONARIES" --threads 8 ||
+  { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 QM_BASE_URL="http://127.0.0.1:$port" QM_CHROMIUM="$chromium" QM_PROFILE="$work/profile" \
   timeout 150 "$node" "$here/browser_test.js"

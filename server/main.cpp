@@ -56,15 +56,12 @@ int run(int argc, char** argv) {
                  "Origin allowed to call the API from a browser; repeatable; * for any")
       ->type_name("ORIGIN")
       ->allow_extra_args(false);
-  app.add_option("--read-timeout", options.readTimeoutSeconds, "Seconds to wait for a request's bytes")
-      ->check(CLI::Range(1, 3600))
-      ->capture_default_str();
-  app.add_option("--write-timeout", options.writeTimeoutSeconds, "Seconds to wait for a client to take an answer")
-      ->check(CLI::Range(1, 3600))
-      ->capture_default_str();
-  app.add_option("--keep-alive-timeout", options.keepAliveSeconds, "Seconds an idle connection is kept open")
-      ->check(CLI::Range(1, 3600))
-      ->capture_default_str();
+  auto timeout = [&app](const char* name, int& seconds, const char* help) {
+    app.add_option(name, seconds, help)->check(CLI::Range(1, 3600))->capture_default_str();
+  };
+  timeout("--read-timeout", options.readTimeoutSeconds, "Seconds to wait for a request's bytes");
+  timeout("--write-timeout", options.writeTimeoutSeconds, "Seconds to wait for a client to take an answer");
+  timeout("--keep-alive-timeout", options.keepAliveSeconds, "Seconds an idle connection is kept open");
   app.add_option("--max-connections", options.maxConnections,
                  "Connections served at once (working or waiting for a worker); more are answered 503")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))

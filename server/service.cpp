@@ -26,6 +26,7 @@
 #include "platform/error.h"
 #include "platform/host.h"
 #include "platform/text.h"
+#include "platform/word_list_text.h"
 #include "server/metrics.h"
 #include "server/web_assets.h"
 #include "server/word_alignment.h"
@@ -50,11 +51,14 @@ struct Failure {
   throw Failure{status, Error(number, kSource, text::fromUtf8(description))};
 }
 
+// An answer's body: one line of JSON (text that is not UTF-8 shown as U+FFFD).
+std::string jsonText(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
 std::string errorBody(const Error& e) {
   json body = {
       {"error",
        {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}}}};
-  return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  return jsonText(body);
 }
 
 // The status a component error answers with: the caller's fault for an
@@ -69,41 +73,16 @@ int statusOf(const Error& e) {
   }
 }
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
+// Text from the visitor (a key, a path, a method) as messages and the log
+// show it: cut to `most` bytes, anything but plain ASCII shown as '?'.
+std::string printable(std::string_view s, std::size_t most) {
+  std::string out;
+  for (char c : s.substr(0, most)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return out;
 }
+
+constexpr std::size_t kShownKeyBytes = 64;
+constexpr std::size_t kShownPathBytes = 200;
 
 // The parameters of one request, from the query string of a GET or the
 // members of a POST's JSON object, so both forms are checked by one set of
@@ -113,7 +92,8 @@ class Params {
   static Params fromQuery(const httplib::Params& params) {
     Params p;
     for (const auto& [key, value] : params) {
-      if (!validUtf8(value)) fail(400, kInvalidArgument, "Parameter '" + printable(key) + "' is not valid UTF-8.");
+      if (!wordlist::isUtf8(value))
+        fail(400, kInvalidArgument, "Parameter '" + printable(key, kShownKeyBytes) + "' is not valid UTF-8.");
       p.values_.emplace(key, json(value));
     }
     return p;
@@ -180,13 +160,6 @@ class Params {
   }
 
  private:
-  // Keys come from the visitor: shown in messages only as far as they are plain.
-  static std::string printable(const std::string& key) {
-    std::string out;
-    for (char c : key.substr(0, 64)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return out;
-  }
-
   const json* one(const std::string& name) const {
     const auto n = values_.count(name);
     if (n == 0) return nullptr;
@@ -253,6 +226,9 @@ struct Route {
 struct Service::Impl {
   ServiceOptions options;
   std::u16string folder;  // the dictionary folder, ending with "/"
+  // The start-up languages and banned words as every component is given them.
+  std::optional<Variant> startLanguages;
+  std::optional<Variant> bannedWords;
   httplib::Server http;
   Metrics metrics;
   std::atomic<bool> ready{false};
@@ -279,6 +255,8 @@ struct Service::Impl {
     } else {
       folder = host::dictionaryFolder();
     }
+    if (options.languages) startLanguages = Variant(*options.languages);
+    if (options.banned) bannedWords = Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u","));
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
     warmUp();
@@ -326,14 +304,12 @@ struct Service::Impl {
     auto q = std::make_unique<Querymend>(Variant(folder));
     if (lang) {
       q->setLanguages(Variant(checkedLanguages(*lang, q->getLanguagesAsArray().toStrings())));
-    } else if (options.languages) {
-      q->setLanguages(Variant(*options.languages));
+    } else if (startLanguages) {
+      q->setLanguages(*startLanguages);
     }
     for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
     for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
-    if (options.banned) {
-      q->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u",")));
-    }
+    if (bannedWords) q->setBannedWords(*bannedWords);
     return q;
   }
 
@@ -380,18 +356,18 @@ struct Service::Impl {
 
   // ----- Requests -----
 
-  Params params(const httplib::Request& req) {
-    if (req.method == "POST") {
-      if (req.body.size() > bodyCap) tooLarge();
-      return Params::fromJson(req.body);
-    }
+  // The body's size was checked by dispatch.
+  static Params params(const httplib::Request& req) {
+    if (req.method == "POST") return Params::fromJson(req.body);
     return Params::fromQuery(req.params);
   }
 
-  [[noreturn]] void tooLarge() {
-    fail(413, kInvalidArgument,
-         "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.");
+  // The same words whether the route or httplib (a body over its cap) refuses.
+  std::string tooLargeText() const {
+    return "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
   }
+
+  [[noreturn]] void tooLarge() { fail(413, kInvalidArgument, tooLargeText()); }
 
   std::string queryText(const Params& p, const std::string& name) {
     std::string value = p.requiredText(name);
@@ -530,7 +506,8 @@ struct Service::Impl {
       std::lock_guard lock(customMutex);
       customLists = lists;
     }
-    countDictionaries(*component(std::nullopt));
+    // c selects what a new component would: every list, this one included.
+    countDictionaries(*c);
     return {{"id", id}, {"words", value.size()}};
   }
 
@@ -624,7 +601,7 @@ struct Service::Impl {
     }
     const Route* r = route(req.path);
     requestEndpoint = Metrics::endpointIndex(r ? r->endpoint : "other");
-    if (!r) fail(404, kInvalidArgument, "No such resource: " + printablePath(req.path));
+    if (!r) fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
     const bool isGet = req.method == "GET" || req.method == "HEAD";
     if (req.method == "OPTIONS") {
       requestEndpoint = Metrics::endpointIndex("preflight");
@@ -640,7 +617,7 @@ struct Service::Impl {
     if (!((isGet && r->get) || (req.method == "POST" && r->post) || (req.method == "PUT" && r->put))) {
       res.set_header("Allow", allowed(*r));
       fail(405, kInvalidArgument,
-           "Method " + printablePath(req.method) + " is not allowed here; use " + allowed(*r) + ".");
+           "Method " + printable(req.method, kShownPathBytes) + " is not allowed here; use " + allowed(*r) + ".");
     }
     if (req.method != "PUT" && req.body.size() > bodyCap) tooLarge();
     if (r->endpoint == "page") {
@@ -663,7 +640,7 @@ struct Service::Impl {
     if (r->endpoint == "check") return sendJson(res, check(p));
     if (r->endpoint == "suggest") return sendJson(res, suggest(p));
     if (r->endpoint == "languages") return sendJson(res, languages(p));
-    fail(404, kInvalidArgument, "No such resource: " + printablePath(req.path));
+    fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
   }
 
   static bool hasMeasuredBody(const httplib::Request& req) {
@@ -671,15 +648,9 @@ struct Service::Impl {
            !req.has_header("Transfer-Encoding");
   }
 
-  static std::string printablePath(const std::string& path) {
-    std::string out;
-    for (char c : path.substr(0, 200)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return out;
-  }
-
   static void sendJson(httplib::Response& res, const json& body) {
     res.status = 200;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", "application/json");
+    res.set_content(jsonText(body), "application/json");
   }
 
   // httplib answers some requests itself (a bad request line, a body over
@@ -690,12 +661,9 @@ struct Service::Impl {
     std::string description;
     switch (res.status) {
       case 400: description = "Malformed HTTP request."; break;
-      case 413:
-        description =
-            "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
-        break;
+      case 413: description = tooLargeText(); break;
       case 414: description = "URI too long: send long queries with POST."; break;
-      case 404: description = "No such resource: " + printablePath(req.path); break;
+      case 404: description = "No such resource: " + printable(req.path, kShownPathBytes); break;
       default: description = "HTTP error " + std::to_string(res.status) + "."; break;
     }
     sendError(res, res.status, Error(kInvalidArgument, kSource, text::fromUtf8(description)));
@@ -711,9 +679,9 @@ struct Service::Impl {
     std::tm utc{};
     gmtime_r(&now, &utc);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::string target = printablePath(req.target.empty() ? req.path : req.target.substr(0, 1000));
-    std::string line = req.remote_addr + " [" + when + "] \"" + printablePath(req.method) + " " + target + "\" " +
-                       std::to_string(res.status) + " " + std::to_string(res.body.size()) + " " +
+    std::string target = printable(req.target.empty() ? req.path : req.target, kShownPathBytes);
+    std::string line = req.remote_addr + " [" + when + "] \"" + printable(req.method, kShownPathBytes) + " " + target +
+                       "\" " + std::to_string(res.status) + " " + std::to_string(res.body.size()) + " " +
                        std::to_string(static_cast<long long>(seconds * 1e6)) + "us\n";
     std::lock_guard lock(logMutex);
     std::fwrite(line.data(), 1, line.size(), options.accessLog);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 
 #include "platform/text.h"
@@ -40,19 +41,25 @@ bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
 // Share of the longer word's characters that the other word also holds
 // (as a multiset, ignoring case): 1 for anagrams, 0 for words with nothing
 // in common. Cheap and good enough to tell which answer word a typo became.
-double likeness(std::u16string_view a, std::u16string_view b) {
-  if (a.empty() || b.empty()) return 0;
+// `b` may come in parts (answer words read as one run-together word), so the
+// alignment compares against them without joining them into a new string.
+double likeness(std::u16string_view a, std::initializer_list<std::u16string_view> b) {
+  std::size_t bSize = 0;
+  for (const auto part : b) bSize += part.size();
+  if (a.empty() || bSize == 0) return 0;
   std::array<int, 64> counts{};
   for (char16_t c : a) ++counts[text::toLower(c) % counts.size()];
   std::size_t shared = 0;
-  for (char16_t c : b) {
-    int& n = counts[text::toLower(c) % counts.size()];
-    if (n > 0) {
-      --n;
-      ++shared;
+  for (const auto part : b) {
+    for (char16_t c : part) {
+      int& n = counts[text::toLower(c) % counts.size()];
+      if (n > 0) {
+        --n;
+        ++shared;
+      }
     }
   }
-  return static_cast<double>(shared) / static_cast<double>(std::max(a.size(), b.size()));
+  return static_cast<double>(shared) / static_cast<double>(std::max(a.size(), bSize));
 }
 
 enum class Step : unsigned char { None, Match, Drop, Split2, Split3, Insert };
@@ -69,19 +76,12 @@ struct Aligner {
 
   std::u16string_view qWord(std::size_t i) const { return query.substr(q[i].start, q[i].end - q[i].start); }
   std::u16string_view cWord(std::size_t j) const { return corrected.substr(c[j].start, c[j].end - c[j].start); }
-  // The answer text from word j to word j + k - 1, blanks removed.
-  std::u16string cJoined(std::size_t j, std::size_t k) const {
-    std::u16string out;
-    for (std::size_t x = j; x < j + k; ++x) out += cWord(x);
-    return out;
-  }
-
   double matchCost(std::size_t i, std::size_t j) const {
     const auto a = qWord(i);
     const auto b = cWord(j);
     if (a == b) return 0;
     if (sameIgnoringCase(a, b)) return 0.2;
-    return 2 - likeness(a, b);
+    return 2 - likeness(a, {b});
   }
 
   std::vector<Step> dynamicSteps() const {
@@ -106,10 +106,11 @@ struct Aligner {
         if (i < n && j < m) relax(i + 1, j + 1, here + matchCost(i, j), Step::Match);
         if (i < n) relax(i + 1, j, here + kDropCost, Step::Drop);
         if (i < n && j + 2 <= m) {
-          relax(i + 1, j + 2, here + 2 - likeness(qWord(i), cJoined(j, 2)) + kSplitCost, Step::Split2);
+          relax(i + 1, j + 2, here + 2 - likeness(qWord(i), {cWord(j), cWord(j + 1)}) + kSplitCost, Step::Split2);
         }
         if (i < n && j + 3 <= m) {
-          relax(i + 1, j + 3, here + 2 - likeness(qWord(i), cJoined(j, 3)) + 2 * kSplitCost, Step::Split3);
+          relax(i + 1, j + 3, here + 2 - likeness(qWord(i), {cWord(j), cWord(j + 1), cWord(j + 2)}) + 2 * kSplitCost,
+                Step::Split3);
         }
         if (j < m) relax(i, j + 1, here + kInsertCost, Step::Insert);
       }
