@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "component/querymend.h"
+#include "component/test_support.h"
 #include "platform/text.h"
 
 namespace qm {
 namespace {
+
+using test_support::errorOf;
 
 // english.dic: the quick brown fox jumps jump jumped over oven ever cover lazy
 // dog cat sat on mat hotels hotel in city cheap black kubernetes darn a i to
@@ -86,15 +89,6 @@ TEST_F(BestModeTest, ModesSwitchPerComponentAndUnknownModesAreRefused) {
     }
   }
   EXPECT_EQ(q.getMode().toUtf8(), "classic");
-}
-
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // The limits of one query call bind in this mode as they do in the classic one.

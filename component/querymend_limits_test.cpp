@@ -7,30 +7,19 @@
 #include <vector>
 
 #include "component/querymend.h"
+#include "component/test_support.h"
 #include "platform/text.h"
 
 namespace qm {
 namespace {
 
+using test_support::errorOf;
+using test_support::utf8;
+
 // english.dic holds: black cat cut darn day heck mat on quota sat tea ten the
 const std::string kFolder = QM_TEST_DATA_DIR "component/Dictionaries/";
 
 using Strings = std::vector<std::string>;
-
-Strings utf8(const Variant& array) {
-  Strings out;
-  for (const auto& v : array.array()) out.push_back(v.toUtf8());
-  return out;
-}
-
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // Every query call, so that a limit is shown to hold for all three.
 std::vector<std::function<void()>> queryCalls(Querymend& q, const std::u16string& query) {

@@ -1,4 +1,5 @@
 #include "component/querymend.h"
+#include "component/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 namespace qm {
 namespace {
 
+using test_support::errorOf;
+using test_support::utf8;
+
 namespace fsys = std::filesystem;
 
 // english.dic holds: black cat cut darn day heck mat on quota sat tea ten the
@@ -30,12 +34,6 @@ const std::string kFolder = QM_TEST_DATA_DIR "component/Dictionaries/";
 
 using Strings = std::vector<std::string>;
 
-Strings utf8(const Variant& array) {
-  Strings out;
-  for (const auto& v : array.array()) out.push_back(v.toUtf8());
-  return out;
-}
-
 Strings sorted(Strings s) {
   std::sort(s.begin(), s.end());
   return s;
@@ -45,17 +43,6 @@ Strings selection(Querymend& q) {
   Strings out;
   for (const auto& id : internal::Access::engine(q).arrDictionaryList) out.push_back(text::toUtf8(id));
   return out;
-}
-
-// Runs `call` and returns the number of the qm::Error it raised (0 for none).
-int errorOf(const std::function<void()>& call, Error* raised = nullptr) {
-  try {
-    call();
-  } catch (const Error& e) {
-    if (raised) *raised = e;
-    return e.number();
-  }
-  return 0;
 }
 
 class QuerymendTest : public ::testing::Test {
