@@ -13,18 +13,17 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache
       libcpp-httplib-dev wrk chromium nodejs
       # libFuzzer for fuzz/
       clang-14 libclang-rt-14-dev)
+sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 # npm: Debian's package, unless the installed node already brings its own.
 if ! command -v npm >/dev/null; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
   dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q "install ok installed" || $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
 fi

@@ -15,7 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-all=(query_calls dictionary_file custom_words tokenizer json_input)
+# Every harness: fuzz/NAME_fuzzer.cpp.
+all=(); for f in fuzz/*_fuzzer.cpp; do f=${f##*/}; all+=("${f%_fuzzer.cpp}"); done
 harnesses=("$@")
 ((${#harnesses[@]})) || harnesses=("${all[@]}")
 

@@ -62,6 +62,27 @@ double percent(long part, long whole) {
   return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0;
 }
 
+// Where `want` stands among the first three of `n` words (`word(i)` gives the
+// i-th; compared in lower case): 0 to 2, or 3 when it is not among them.
+template <typename Word>
+std::size_t rankInTopThree(std::size_t n, const std::u16string& want, Word&& word) {
+  for (std::size_t i = 0; i < n && i < 3; ++i)
+    if (qm::text::toLower(word(i)) == want) return i;
+  return 3;
+}
+
+void count(std::size_t rank, long& top1, long& top3) {
+  top1 += rank == 0;
+  top3 += rank < 3;
+}
+
+// The median of the times in microseconds, in milliseconds.
+double medianMs(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2] / 1000.0;
+}
+
 void run(const std::string& mode, const std::string& data, const std::string& dictionaries, long misses) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
   component.setMode(qm::Variant(qm::text::fromUtf8(mode)));
@@ -75,14 +96,10 @@ void run(const std::string& mode, const std::string& data, const std::string& di
     const auto start = std::chrono::steady_clock::now();
     const auto suggestions = component.getWordSuggestions(qm::Variant(qm::text::fromUtf8(row[0]))).toStrings();
     times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    const std::u16string want = lower(row[1]);
-    for (std::size_t i = 0; i < suggestions.size() && i < 3; ++i) {
-      if (qm::text::toLower(suggestions[i]) != want) continue;
-      if (i == 0) ++top1;
-      ++top3;
-      break;
-    }
-    if ((suggestions.empty() || qm::text::toLower(suggestions[0]) != want) && shown < misses) {
+    const std::size_t rank =
+        rankInTopThree(suggestions.size(), lower(row[1]), [&](std::size_t i) { return suggestions[i]; });
+    count(rank, top1, top3);
+    if (rank != 0 && shown < misses) {
       ++shown;
       std::cout << "  miss: " << row[0] << " -> " << row[1] << " got";
       for (std::size_t i = 0; i < suggestions.size() && i < 3; ++i)
@@ -112,13 +129,11 @@ void run(const std::string& mode, const std::string& data, const std::string& di
     }
   }
 
-  std::sort(times.begin(), times.end());
-  const double median = times.empty() ? 0 : times[times.size() / 2];
   std::printf(
       "%-8s top-1 %5.1f%%  top-3 %5.1f%%  query exact %5.1f%%  clean kept %5.1f%%  (%zu pairs, %ld typo / %ld clean "
       "queries; median %.3f ms a word)\n",
       mode.c_str(), percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
-      percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, median / 1000.0);
+      percent(exact, typos), percent(kept, cleans), pairs.size(), typos, cleans, medianMs(times));
 }
 
 // The same measures of the words for a general spell-checker's suggestions
@@ -133,18 +148,12 @@ void runSpeller(const char* name, const std::string& data, Suggest&& suggest) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string> list = suggest(row[0]);
     times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    const std::u16string want = lower(row[1]);
-    for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
-      if (lower(list[i]) != want) continue;
-      top1 += i == 0;
-      ++top3;
-      break;
-    }
+    count(rankInTopThree(list.size(), lower(row[1]), [&](std::size_t i) { return qm::text::fromUtf8(list[i]); }), top1,
+          top3);
   }
-  std::sort(times.begin(), times.end());
   std::printf("%-8s top-1 %5.1f%%  top-3 %5.1f%%  (words only; median %.3f ms a word)\n", name,
               percent(top1, static_cast<long>(pairs.size())), percent(top3, static_cast<long>(pairs.size())),
-              times.empty() ? 0 : times[times.size() / 2] / 1000.0);
+              medianMs(times));
 }
 
 void runSpellers(const std::string& data) {
@@ -179,13 +188,8 @@ double pairScore(const qm::Querymend& component, const std::vector<std::vector<s
   for (const auto& row : pairs) {
     if (row.size() < 2) continue;
     const auto candidates = corrector.candidates(qm::text::fromUtf8(row[0]), 3);
-    const std::u16string want = lower(row[1]);
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      if (qm::text::toLower(candidates[i].word) != want) continue;
-      top1 += i == 0;
-      ++top3;
-      break;
-    }
+    count(rankInTopThree(candidates.size(), lower(row[1]), [&](std::size_t i) { return candidates[i].word; }), top1,
+          top3);
   }
   if (top1Out) *top1Out = top1;
   return static_cast<double>(top1) + 0.3 * static_cast<double>(top3);

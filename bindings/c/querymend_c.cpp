@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "component/querymend_plain.h"
+#include "platform/error.h"
 
 struct qm_querymend {
   qm::plain::Querymend corrector;
@@ -19,10 +20,10 @@ struct qm_querymend {
 
 namespace {
 
-constexpr int kInvalidArgument = 5;
+using qm::kInvalidArgument;
+using qm::kObjectRequired;
 constexpr int kOutOfMemory = 7;
 constexpr int kInternalError = 51;
-constexpr int kObjectRequired = 424;
 constexpr char kSource[] = "ASPQuerymend";
 
 // Copies text into a fixed field, cut before a UTF-8 character that would not

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,19 @@ class PyQuerymend {
   std::mutex lock_;
   qm::plain::Querymend corrector_;
 };
+
+// Text arguments arrive as std::string, which takes str and bytes alike; the
+// others as the corrector declares them.
+template <typename T>
+using Arg = std::conditional_t<std::is_same_v<T, std::string_view>, const std::string&, T>;
+
+// A method of the corrector as a method of the Python class, called through run().
+template <typename R, typename... A>
+auto method(R (qm::plain::Querymend::*f)(A...)) {
+  return [f](PyQuerymend& self, Arg<A>... args) {
+    return self.run([&](qm::plain::Querymend& c) { return (c.*f)(args...); });
+  };
+}
 
 }  // namespace
 
@@ -76,77 +91,29 @@ PYBIND11_MODULE(querymend, m) {
            "Querymend(dictionary_folder=None)\n\n"
            "Loads the dictionaries of dictionary_folder (None: $QUERYMEND_DICTIONARIES, else the\n"
            "installed ones), its banned.txt, and selects every installed language.")
-      .def(
-          "correct",
-          [](PyQuerymend& self, const std::string& query) {
-            return self.run([&](qm::plain::Querymend& c) { return c.correct(query); });
-          },
-          py::arg("query"), "The corrected query, or '' when nothing needs correcting.")
-      .def(
-          "alternatives",
-          [](PyQuerymend& self, const std::string& query, int max) {
-            return self.run([&](qm::plain::Querymend& c) { return c.alternatives(query, max); });
-          },
-          py::arg("query"), py::arg("max") = 3,
-          "Up to max alternative queries (1 to 1025), best first; [] when nothing needs correcting.")
-      .def(
-          "safe",
-          [](PyQuerymend& self, const std::string& query) {
-            return self.run([&](qm::plain::Querymend& c) { return c.safe(query); });
-          },
-          py::arg("query"), "The words of the query that pass the check, joined by single blanks.")
-      .def(
-          "check",
-          [](PyQuerymend& self, const std::string& word) {
-            return self.run([&](qm::plain::Querymend& c) { return c.check(word); });
-          },
-          py::arg("word"), "Whether one word passes the check.")
-      .def(
-          "suggest",
-          [](PyQuerymend& self, const std::string& word) {
-            return self.run([&](qm::plain::Querymend& c) { return c.suggest(word); });
-          },
-          py::arg("word"), "The ranked suggestions for one word, best first.")
-      .def(
-          "languages",
-          [](PyQuerymend& self) { return self.run([&](qm::plain::Querymend& c) { return c.languages(); }); },
-          "The installed language names.")
-      .def(
-          "set_languages",
-          [](PyQuerymend& self, const std::string& languages) {
-            self.run([&](qm::plain::Querymend& c) { c.setLanguages(languages); });
-          },
-          py::arg("languages"),
-          "Selects 'ALL', 'NONE' or names separated by ','. Raises Error 100 at the first name\n"
-          "without a dictionary, keeping those before it selected.")
-      .def(
-          "set_mode",
-          [](PyQuerymend& self, const std::string& mode) {
-            self.run([&](qm::plain::Querymend& c) { c.setMode(mode); });
-          },
-          py::arg("mode"),
-          "Selects the correction mode: 'classic' (the default) or 'best'. Raises Error 5 for\n"
-          "any other.")
-      .def(
-          "add_custom_dictionary",
-          [](PyQuerymend& self, const std::string& file) {
-            self.run([&](qm::plain::Querymend& c) { c.addCustomDictionary(file); });
-          },
-          py::arg("file"),
-          "Adds a word-list file of the dictionary folder, or at an absolute path. A missing or\n"
-          "unreadable file is ignored.")
-      .def(
-          "add_custom_words",
-          [](PyQuerymend& self, const std::string& id, const std::vector<std::string>& words, bool overwrite) {
-            self.run([&](qm::plain::Querymend& c) { c.addCustomWords(id, words, overwrite); });
-          },
-          py::arg("id"), py::arg("words"), py::arg("overwrite") = false,
-          "Adds a list of words under an identifier; an identifier already built keeps its words\n"
-          "unless overwrite is True.")
-      .def(
-          "set_banned_words",
-          [](PyQuerymend& self, const std::vector<std::string>& words) {
-            self.run([&](qm::plain::Querymend& c) { c.setBannedWords(words); });
-          },
-          py::arg("words"), "Banned words in addition to banned.txt, replacing those of an earlier call.");
+      .def("correct", method(&qm::plain::Querymend::correct), py::arg("query"),
+           "The corrected query, or '' when nothing needs correcting.")
+      .def("alternatives", method(&qm::plain::Querymend::alternatives), py::arg("query"), py::arg("max") = 3,
+           "Up to max alternative queries (1 to 1025), best first; [] when nothing needs correcting.")
+      .def("safe", method(&qm::plain::Querymend::safe), py::arg("query"),
+           "The words of the query that pass the check, joined by single blanks.")
+      .def("check", method(&qm::plain::Querymend::check), py::arg("word"), "Whether one word passes the check.")
+      .def("suggest", method(&qm::plain::Querymend::suggest), py::arg("word"),
+           "The ranked suggestions for one word, best first.")
+      .def("languages", method(&qm::plain::Querymend::languages), "The installed language names.")
+      .def("set_languages", method(&qm::plain::Querymend::setLanguages), py::arg("languages"),
+           "Selects 'ALL', 'NONE' or names separated by ','. Raises Error 100 at the first name\n"
+           "without a dictionary, keeping those before it selected.")
+      .def("set_mode", method(&qm::plain::Querymend::setMode), py::arg("mode"),
+           "Selects the correction mode: 'classic' (the default) or 'best'. Raises Error 5 for\n"
+           "any other.")
+      .def("add_custom_dictionary", method(&qm::plain::Querymend::addCustomDictionary), py::arg("file"),
+           "Adds a word-list file of the dictionary folder, or at an absolute path. A missing or\n"
+           "unreadable file is ignored.")
+      .def("add_custom_words", method(&qm::plain::Querymend::addCustomWords), py::arg("id"), py::arg("words"),
+           py::arg("overwrite") = false,
+           "Adds a list of words under an identifier; an identifier already built keeps its words\n"
+           "unless overwrite is True.")
+      .def("set_banned_words", method(&qm::plain::Querymend::setBannedWords), py::arg("words"),
+           "Banned words in addition to banned.txt, replacing those of an earlier call.");
 }
