@@ -211,11 +211,9 @@ Variant Querymend::getWordSuggestions(const Variant& strWord) {
 }
 
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
-  engine::CheckOptions options = engine::CheckOptions::forQueries(objChecker->Options(), true);
   // The best mode checks words in capitals too ("TEH"), and keeps those it
   // cannot correct convincingly, as it keeps every other word.
-  options.ignoreAllCaps = !binBestMode;
-  objChecker->Options(options);
+  internal::setQueryOptions(*objChecker, binBestMode);
 
   const std::u16string input = strInput.toText();
   checkQueryLength(input);
@@ -287,15 +285,15 @@ std::vector<std::vector<int>> Querymend::Impl::rankCombinations(
 
 namespace internal {
 
-void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.Options(engine::CheckOptions::forQueries(engine.Options(), true));
+void setQueryOptions(engine::OrthexChecker& engine, bool bestMode) {
+  engine::CheckOptions options = engine::CheckOptions::forQueries(engine.Options(), true);
+  options.ignoreAllCaps = !bestMode;
+  engine.Options(options);
 }
 
 bool checkWord(Querymend& q, std::u16string_view word) {
   engine::OrthexChecker& engine = Access::engine(q);
-  setQueryOptions(engine);
-  // The best mode checks words in capitals too, as its query calls do.
-  if (Access::bestMode(q)) engine.ignoreAllCaps(false);
+  setQueryOptions(engine, Access::bestMode(q));
   return engine.SpellCheck(word);
 }
 

@@ -46,8 +46,8 @@ struct Access {
 
 // The engine options the query calls set: the single-word check and
 // suggestions of the command and the bindings answer under them, so they agree
-// with getSuggestionString.
-void setQueryOptions(engine::OrthexChecker& engine);
+// with getSuggestionString. The best mode checks words in capitals too.
+void setQueryOptions(engine::OrthexChecker& engine, bool bestMode = false);
 // The engine's SpellCheck / Suggestions of one word under those options, in
 // the component's mode.
 bool checkWord(Querymend& q, std::u16string_view word);
