@@ -172,15 +172,13 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-void Querymend::Impl::checkQueryLength(std::u16string_view input) const {
+void Querymend::Impl::loadQuery(std::u16string_view input) {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
     raise(query::kQueryTooLong, kComponentSource,
           u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
               decimal(limits.maxQueryLength) + u".");
   }
-}
-
-void Querymend::Impl::checkWholeQueryCut() const {
+  objDocument->Text(input);
   if (objDocument->TextCutShort()) {
     raise(query::kQueryTooManyTokens, kComponentSource,
           u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
@@ -216,9 +214,7 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
   internal::setQueryOptions(*objChecker, binBestMode);
 
   const std::u16string input = strInput.toText();
-  checkQueryLength(input);
-  objDocument->Text(input);
-  checkWholeQueryCut();
+  loadQuery(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
   objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
   objChecker->SuggestionWorkSpent = 0;
@@ -268,9 +264,7 @@ std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
   objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), false));
 
   const std::u16string input = strInput.toText();
-  checkQueryLength(input);
-  objDocument->Text(input);
-  checkWholeQueryCut();
+  loadQuery(input);
   return query::safeWords(objDocument->Words(),
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
