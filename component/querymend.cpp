@@ -36,8 +36,6 @@ auto guarded(Call&& call) -> decltype(call()) {
   }
 }
 
-std::u16string decimal(long value) { return text::fromUtf8(std::to_string(value)); }
-
 // A limit as a setter takes it: a whole number of at least 1.
 long limitValue(const Variant& value, std::u16string_view name) {
   double d = NAN;
@@ -175,14 +173,14 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
 void Querymend::Impl::loadQuery(std::u16string_view input) {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
     raise(query::kQueryTooLong, kComponentSource,
-          u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
-              decimal(limits.maxQueryLength) + u".");
+          u"Query too long: " + text::decimal(static_cast<long long>(input.size())) + u" characters, the limit is " +
+              text::decimal(limits.maxQueryLength) + u".");
   }
   objDocument->Text(input);
   if (objDocument->TextCutShort()) {
     raise(query::kQueryTooManyTokens, kComponentSource,
-          u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
-          u"query can be answered.");
+          u"Query too long: it holds more words and separators than one query may (" +
+              text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
 }
 
@@ -252,11 +250,8 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
     return Variant::fromStrings(std::move(alt));
   }
   std::u16string corrected = query::correctedString(tokens, input);
-  if (static_cast<double>(corrected.size()) > static_cast<double>(limits.maxResultSize)) {
-    raise(query::kResultTooLarge, kComponentSource,
-          u"Answer too large: the corrected query is longer than the result size limit of " +
-              decimal(limits.maxResultSize) + u" characters.");
-  }
+  const auto maxResultSize = static_cast<std::size_t>(limits.maxResultSize);
+  if (corrected.size() > maxResultSize) query::raiseResultTooLarge(maxResultSize);
   return Variant(std::move(corrected));
 }
 
