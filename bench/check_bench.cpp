@@ -181,22 +181,14 @@ void BM_Querymend_AdversarialWord(benchmark::State& state, int shape) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * word.size() * sizeof(char16_t)));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Complexity(benchmark::oN);
+// Every shape at the same lengths, so that one fit tells linear time.
+void adversarialLengths(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+}
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_fails_at_end, 0)->Apply(adversarialLengths);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, email_ambiguous_runs, 1)->Apply(adversarialLengths);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, many_tag_openings, 2)->Apply(adversarialLengths);
+BENCHMARK_CAPTURE(BM_Querymend_AdversarialWord, unclosed_tag, 3)->Apply(adversarialLengths);
 
 }  // namespace
 

@@ -142,9 +142,7 @@ class Session {
       component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
     }
     if (settings_.command == Command::Check || settings_.command == Command::Suggest) {
-      internal::setQueryOptions(engine);
-      // The best mode checks words in capitals too, as its correct does.
-      if (settings_.mode == "best") engine.ignoreAllCaps(false);
+      internal::setQueryOptions(engine, internal::Access::bestMode(*component_));
     }
     if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
   }

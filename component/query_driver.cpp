@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <unordered_set>
 
 #include "platform/error.h"
@@ -157,11 +156,7 @@ std::vector<std::u16string> spellRestricted(const Combinations& combos, const Al
       length += alternatives[j][pick].size();
     }
     if (length > maxTotal - total) {
-      if (out.empty()) {
-        raise(kResultTooLarge, kComponentSource,
-              u"Answer too large: the corrected query is longer than the result size limit of " +
-                  text::fromUtf8(std::to_string(maxTotal)) + u" characters.");
-      }
+      if (out.empty()) raiseResultTooLarge(maxTotal);
       break;
     }
     total += length;
@@ -176,6 +171,12 @@ std::vector<std::u16string> spellRestricted(const Combinations& combos, const Al
     out.push_back(std::move(s));
   }
   return out;
+}
+
+void raiseResultTooLarge(std::size_t maxTotal) {
+  raise(kResultTooLarge, kComponentSource,
+        u"Answer too large: the corrected query is longer than the result size limit of " +
+            text::decimal(static_cast<long long>(maxTotal)) + u" characters.");
 }
 
 bool queryChanged(const std::vector<std::u16string>& alternatives, std::u16string_view input) {

@@ -88,6 +88,9 @@ Alternatives restrictTo(const Alternatives& alternatives, const std::vector<std:
 std::vector<std::u16string> spellRestricted(const Combinations& combos, const Alternatives& alternatives,
                                             const std::vector<std::size_t>& positions, std::size_t maxTotal);
 
+// Raises kResultTooLarge: an answer would be longer than `maxTotal` characters.
+[[noreturn]] void raiseResultTooLarge(std::size_t maxTotal);
+
 // Whether the first alternative proposes a change: it is not blank and,
 // trimmed, differs exactly (capitals counting) from the untrimmed input.
 bool queryChanged(const std::vector<std::u16string>& alternatives, std::u16string_view input);

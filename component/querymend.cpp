@@ -36,8 +36,6 @@ auto guarded(Call&& call) -> decltype(call()) {
   }
 }
 
-std::u16string decimal(long value) { return text::fromUtf8(std::to_string(value)); }
-
 // A limit as a setter takes it: a whole number of at least 1.
 long limitValue(const Variant& value, std::u16string_view name) {
   double d = NAN;
@@ -172,19 +170,17 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-void Querymend::Impl::checkQueryLength(std::u16string_view input) const {
+void Querymend::Impl::loadQuery(std::u16string_view input) {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
     raise(query::kQueryTooLong, kComponentSource,
-          u"Query too long: " + decimal(static_cast<long>(input.size())) + u" characters, the limit is " +
-              decimal(limits.maxQueryLength) + u".");
+          u"Query too long: " + text::decimal(static_cast<long long>(input.size())) + u" characters, the limit is " +
+              text::decimal(limits.maxQueryLength) + u".");
   }
-}
-
-void Querymend::Impl::checkWholeQueryCut() const {
+  objDocument->Text(input);
   if (objDocument->TextCutShort()) {
     raise(query::kQueryTooManyTokens, kComponentSource,
-          u"Query too long: it holds more words and separators than one query may (15000), and only the whole "
-          u"query can be answered.");
+          u"Query too long: it holds more words and separators than one query may (" +
+              text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
 }
 
@@ -211,16 +207,12 @@ Variant Querymend::getWordSuggestions(const Variant& strWord) {
 }
 
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
-  engine::CheckOptions options = engine::CheckOptions::forQueries(objChecker->Options(), true);
   // The best mode checks words in capitals too ("TEH"), and keeps those it
   // cannot correct convincingly, as it keeps every other word.
-  options.ignoreAllCaps = !binBestMode;
-  objChecker->Options(options);
+  internal::setQueryOptions(*objChecker, binBestMode);
 
   const std::u16string input = strInput.toText();
-  checkQueryLength(input);
-  objDocument->Text(input);
-  checkWholeQueryCut();
+  loadQuery(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
   objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
   objChecker->SuggestionWorkSpent = 0;
@@ -258,11 +250,8 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
     return Variant::fromStrings(std::move(alt));
   }
   std::u16string corrected = query::correctedString(tokens, input);
-  if (static_cast<double>(corrected.size()) > static_cast<double>(limits.maxResultSize)) {
-    raise(query::kResultTooLarge, kComponentSource,
-          u"Answer too large: the corrected query is longer than the result size limit of " +
-              decimal(limits.maxResultSize) + u" characters.");
-  }
+  const auto maxResultSize = static_cast<std::size_t>(limits.maxResultSize);
+  if (corrected.size() > maxResultSize) query::raiseResultTooLarge(maxResultSize);
   return Variant(std::move(corrected));
 }
 
@@ -270,9 +259,7 @@ std::u16string Querymend::Impl::safeQuery(const Variant& strInput) {
   objChecker->Options(engine::CheckOptions::forQueries(objChecker->Options(), false));
 
   const std::u16string input = strInput.toText();
-  checkQueryLength(input);
-  objDocument->Text(input);
-  checkWholeQueryCut();
+  loadQuery(input);
   return query::safeWords(objDocument->Words(),
                           [this](std::u16string_view word) { return objChecker->SpellCheck(word); });
 }
@@ -287,15 +274,15 @@ std::vector<std::vector<int>> Querymend::Impl::rankCombinations(
 
 namespace internal {
 
-void setQueryOptions(engine::OrthexChecker& engine) {
-  engine.Options(engine::CheckOptions::forQueries(engine.Options(), true));
+void setQueryOptions(engine::OrthexChecker& engine, bool bestMode) {
+  engine::CheckOptions options = engine::CheckOptions::forQueries(engine.Options(), true);
+  options.ignoreAllCaps = !bestMode;
+  engine.Options(options);
 }
 
 bool checkWord(Querymend& q, std::u16string_view word) {
   engine::OrthexChecker& engine = Access::engine(q);
-  setQueryOptions(engine);
-  // The best mode checks words in capitals too, as its query calls do.
-  if (Access::bestMode(q)) engine.ignoreAllCaps(false);
+  setQueryOptions(engine, Access::bestMode(q));
   return engine.SpellCheck(word);
 }
 

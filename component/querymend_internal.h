@@ -24,10 +24,9 @@ struct Querymend::Impl {
   std::vector<std::vector<int>> rankCombinations(const std::vector<std::vector<std::u16string>>& alternatives,
                                                  Variant& limit);
 
-  // Raise 110 or 111 when the query, or the document now holding it, is over
-  // a limit.
-  void checkQueryLength(std::u16string_view input) const;
-  void checkWholeQueryCut() const;
+  // Hands the query to the document; raises 110 when it is longer than the
+  // limit (before it is cut) and 111 when the cut could not take all of it.
+  void loadQuery(std::u16string_view input);
 
   QueryLimits limits;
   bool binBestMode = false;
@@ -46,8 +45,8 @@ struct Access {
 
 // The engine options the query calls set: the single-word check and
 // suggestions of the command and the bindings answer under them, so they agree
-// with getSuggestionString.
-void setQueryOptions(engine::OrthexChecker& engine);
+// with getSuggestionString. The best mode checks words in capitals too.
+void setQueryOptions(engine::OrthexChecker& engine, bool bestMode = false);
 // The engine's SpellCheck / Suggestions of one word under those options, in
 // the component's mode.
 bool checkWord(Querymend& q, std::u16string_view word);
