@@ -201,9 +201,20 @@ Variant Querymend::setMode(const Variant& strMode) {
 Variant Querymend::getWordSuggestions(const Variant& strWord) {
   return guarded([&] {
     const std::u16string word = strWord.toText();
-    if (impl_->binBestMode) return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
+    // Each call is its own piece of work, as each query is: charged against
+    // what a previous call spent, a run of words would end in error 112.
+    impl_->startSuggestionWork();
+    if (impl_->binBestMode) {
+      impl_->objChecker->chargeSuggestionWork(word.size());
+      return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
+    }
     return Variant::fromStrings(impl_->objChecker->Suggestions(word));
   });
+}
+
+void Querymend::Impl::startSuggestionWork() {
+  objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
+  objChecker->SuggestionWorkSpent = 0;
 }
 
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
@@ -214,8 +225,7 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
   const std::u16string input = strInput.toText();
   loadQuery(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
-  objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
-  objChecker->SuggestionWorkSpent = 0;
+  startSuggestionWork();
 
   query::Alternatives table;
   if (binBestMode) {

@@ -27,6 +27,9 @@ struct Querymend::Impl {
   // Hands the query to the document; raises 110 when it is longer than the
   // limit (before it is cut) and 111 when the cut could not take all of it.
   void loadQuery(std::u16string_view input);
+  // Starts one piece of suggestion work (a query, or one word's
+  // suggestions): the limit as set, nothing spent yet.
+  void startSuggestionWork();
 
   QueryLimits limits;
   bool binBestMode = false;

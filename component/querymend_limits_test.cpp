@@ -92,6 +92,23 @@ TEST_F(QueryLimitsTest, SuggestionWorkIsBoundedPerQuery) {
   EXPECT_EQ(errorOf([&] { q.getSuggestionString(Variant(u"teh cta " + std::u16string(101, u'x'))); }), 0);
 }
 
+// One word's suggestions are a piece of work of their own, in either mode:
+// what a query or an earlier word spent is not charged again.
+TEST_F(QueryLimitsTest, SuggestionWorkIsBoundedPerWordSuggestion) {
+  q.setMaxSuggestionWork(Variant(338));
+  for (const char16_t* mode : {u"classic", u"best"}) {
+    q.setMode(Variant(mode));
+    EXPECT_EQ(q.getSuggestionString(Variant(u"teh cta")).toText(), u"the cat");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(errorOf([&] { q.getWordSuggestions(Variant(u"cta")); }), 0) << i;
+  }
+  // A word that costs more than the limit on its own is refused in both.
+  q.setMaxSuggestionWork(Variant(168));
+  for (const char16_t* mode : {u"classic", u"best"}) {
+    q.setMode(Variant(mode));
+    EXPECT_EQ(errorOf([&] { q.getWordSuggestions(Variant(u"cta")); }), 112);
+  }
+}
+
 // Queries of up to 1 KiB with up to 20 misspelt words answer as they do with
 // no bound at all.
 TEST_F(QueryLimitsTest, DefaultsNeverBindOnASearchBoxQuery) {
