@@ -4,6 +4,7 @@
 // Trimming removes the blank U+0020 only. All functions are pure and thread-safe.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,13 @@ bool endsWith(std::u16string_view s, std::u16string_view suffix);
 
 // Decimal text of an integer, no leading zeros ("97").
 std::u16string decimal(long long n);
+
+// Hashes a std::u16string and a view of one alike: an unordered container
+// keyed by std::u16string with this hash and std::equal_to<> is searched with
+// a view, without making a string of it.
+struct Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+};
 
 }  // namespace qm::text
