@@ -30,7 +30,7 @@ BestCorrector::BestCorrector(const engine::OrthexChecker& engine, const RankWeig
     if (auto index = CandidateIndex::forDictionary(id)) sources_.push_back({std::move(index)});
   }
   for (const auto* list : {&engine.UnSafeWords(), &engine.arrFileUnSafeWords}) {
-    for (const auto& w : *list) banned_.push_back(text::toLower(text::trim(w)));
+    for (const auto& w : *list) banned_.insert(text::toLower(text::trim(w)));
   }
 }
 
@@ -59,9 +59,7 @@ double BestCorrector::prior(const CandidateIndex& index, std::uint32_t id) const
   return std::log(index.hasRanks() ? weights_.unrankedRank : weights_.customRank);
 }
 
-bool BestCorrector::banned(std::u16string_view lowerWord) const {
-  return std::find(banned_.begin(), banned_.end(), lowerWord) != banned_.end();
-}
+bool BestCorrector::banned(std::u16string_view lowerWord) const { return banned_.contains(lowerWord); }
 
 bool BestCorrector::known(std::u16string_view lowerWord, std::u16string* stored, double* wordPrior) const {
   bool found = false;
