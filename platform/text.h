@@ -26,6 +26,9 @@ std::u16string trimRight(std::u16string_view s);
 // unpaired surrogate encodes as U+FFFD.
 std::u16string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u16string_view s);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF): exactly when fromUtf8 replaces none of them.
+bool isUtf8(std::string_view bytes);
 
 // Every occurrence, left to right, non-overlapping. An empty `from` returns s.
 std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to);
