@@ -35,13 +35,6 @@ std::optional<std::u16string> entryName(const char* raw) {
   return name;
 }
 
-bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && text::toUpper(a[i]) != text::toUpper(b[i])) return false;
-  return true;
-}
-
 // The entry of `folder` matching `name` without regard to case; where several
 // match, the first in binary order, so the answer never depends on the order
 // the file system lists them in.
@@ -51,7 +44,7 @@ std::optional<std::u16string> matchEntry(const std::string& folder, std::u16stri
   std::optional<std::u16string> best;
   while (const dirent* e = ::readdir(dir)) {
     const auto entry = entryName(e->d_name);
-    if (!entry || !sameIgnoringCase(*entry, name)) continue;
+    if (!entry || !text::sameIgnoringCase(*entry, name)) continue;
     if (!best || *entry < *best) best = *entry;
   }
   ::closedir(dir);

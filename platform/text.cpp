@@ -66,6 +66,13 @@ std::u16string toLower(std::u16string_view s) {
 
 bool isLetter(char16_t c) { return toUpper(c) != toLower(c); }
 
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && toUpper(a[i]) != toUpper(b[i])) return false;
+  return true;
+}
+
 std::u16string trimLeft(std::u16string_view s) {
   const auto first = s.find_first_not_of(u' ');
   return first == std::u16string_view::npos ? std::u16string() : std::u16string(s.substr(first));

@@ -17,6 +17,8 @@ std::u16string toUpper(std::u16string_view s);
 std::u16string toLower(std::u16string_view s);
 // A character that has case: its upper- and lower-case forms differ.
 bool isLetter(char16_t c);
+// Equal once both are in upper case, unit by unit.
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
 std::u16string trim(std::u16string_view s);  // U+0020 only, both ends
 std::u16string trimLeft(std::u16string_view s);
