@@ -35,13 +35,6 @@ std::optional<std::u16string> entryName(const char* raw) {
   return name;
 }
 
-bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && text::toUpper(a[i]) != text::toUpper(b[i])) return false;
-  return true;
-}
-
 // The entry of `folder` matching `name` without regard to case; where several
 // match, the first in binary order, so the answer never depends on the order
 // the file system lists them in.
@@ -51,7 +44,7 @@ std::optional<std::u16string> matchEntry(const std::string& folder, std::u16stri
   std::optional<std::u16string> best;
   while (const dirent* e = ::readdir(dir)) {
     const auto entry = entryName(e->d_name);
-    if (!entry || !sameIgnoringCase(*entry, name)) continue;
+    if (!entry || !text::sameIgnoringCase(*entry, name)) continue;
     if (!best || *entry < *best) best = *entry;
   }
   ::closedir(dir);
@@ -166,6 +159,23 @@ struct ReadResult {
   bool steady = true;  // the file did not change while it was read
 };
 
+// Reads `fd` to its end, handing each block read to `take(block, size)`;
+// stops early, returning false, when `take` returns false.
+template <typename Take>
+bool readBlocks(int fd, std::u16string_view path, Take take) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      if (!take(static_cast<const char*>(buf), static_cast<std::size_t>(n))) return false;
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      raise(kPermissionDenied, describe(u"Cannot read file", path));
+    }
+  }
+}
+
 ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBytes) {
   const auto p = osPath(resolve(path));
   if (!p) raise(kFileNotFound, describe(u"File not found", path));
@@ -189,21 +199,14 @@ ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBy
   // The size is only a hint: the file may grow or shrink while it is read.
   ReadResult out;
   if (st.st_size > 0) out.data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.data.append(buf, static_cast<std::size_t>(n));
-      // A file growing while it is read must not outgrow the limit either.
-      if (maxBytes && out.data.size() > *maxBytes) {
-        out.steady = false;
-        return out;
-      }
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      raise(kPermissionDenied, describe(u"Cannot read file", path));
-    }
+  const bool whole = readBlocks(fd, path, [&](const char* block, std::size_t size) {
+    out.data.append(block, size);
+    // A file growing while it is read must not outgrow the limit either.
+    return !maxBytes || out.data.size() <= *maxBytes;
+  });
+  if (!whole) {
+    out.steady = false;
+    return out;
   }
   struct stat after;
   if (::fstat(fd, &after) != 0) raiseFileError(errno, path);
@@ -216,20 +219,14 @@ ReadResult readOnce(std::u16string_view path, std::optional<std::uint64_t> maxBy
   // file now, which the second pass sees (or the stamp, if it moved since).
   if (::lseek(fd, 0, SEEK_SET) != 0) raise(kPermissionDenied, describe(u"Cannot read file", path));
   std::size_t at = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      const auto size = static_cast<std::size_t>(n);
-      if (at + size > out.data.size() || out.data.compare(at, size, buf, size) != 0) {
-        out.steady = false;
-        return out;
-      }
-      at += size;
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      raise(kPermissionDenied, describe(u"Cannot read file", path));
-    }
+  const bool same = readBlocks(fd, path, [&](const char* block, std::size_t size) {
+    if (at + size > out.data.size() || out.data.compare(at, size, block, size) != 0) return false;
+    at += size;
+    return true;
+  });
+  if (!same) {
+    out.steady = false;
+    return out;
   }
   struct stat last;
   if (::fstat(fd, &last) != 0) raiseFileError(errno, path);

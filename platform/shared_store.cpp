@@ -4,17 +4,14 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/text.h"
+
 namespace qm {
 
 namespace {
 
-struct Hash {
-  using is_transparent = void;
-  std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
-};
-
 template <typename V>
-using Map = std::unordered_map<std::u16string, V, Hash, std::equal_to<>>;
+using Map = std::unordered_map<std::u16string, V, text::Hash, std::equal_to<>>;
 
 // One lock per group: requests that build one dictionary do not stall
 // readers of the properties of another group.

@@ -66,6 +66,13 @@ std::u16string toLower(std::u16string_view s) {
 
 bool isLetter(char16_t c) { return toUpper(c) != toLower(c); }
 
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && toUpper(a[i]) != toUpper(b[i])) return false;
+  return true;
+}
+
 std::u16string trimLeft(std::u16string_view s) {
   const auto first = s.find_first_not_of(u' ');
   return first == std::u16string_view::npos ? std::u16string() : std::u16string(s.substr(first));
@@ -83,6 +90,52 @@ std::u16string trim(std::u16string_view s) {
   return std::u16string(s.substr(first, last - first + 1));
 }
 
+namespace {
+
+// One UTF-8 sequence: its code point and the byte after it when well-formed,
+// else the byte that broke it (the one after an invalid first byte).
+struct Utf8Sequence {
+  char32_t code = 0;
+  std::size_t end = 0;
+  bool ok = false;
+};
+
+// The sequence that begins with the byte p[i] (0x80 or above). Well-formed
+// excludes overlong forms, encoded surrogates and anything above U+10FFFF.
+Utf8Sequence sequenceAt(const unsigned char* p, std::size_t n, std::size_t i) {
+  const unsigned char b = p[i];
+  Utf8Sequence s;
+  s.end = i + 1;
+  int need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // valid range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    s.code = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    s.code = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // excludes encoded surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    s.code = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return s;
+  }
+  for (int k = 0; k < need; ++k, ++s.end) {
+    if (s.end >= n) return s;
+    const unsigned char t = p[s.end];
+    if (t < (k == 0 ? lo : 0x80) || t > (k == 0 ? hi : 0xBF)) return s;
+    s.code = (s.code << 6) | (t & 0x3F);
+  }
+  s.ok = true;
+  return s;
+}
+
+}  // namespace
+
 // Decodes with one U+FFFD per maximal ill-formed subsequence (the practice
 // Unicode recommends), so a truncated sequence costs one replacement and the
 // byte that broke it is decoded afresh.
@@ -93,64 +146,40 @@ std::u16string fromUtf8(std::string_view utf8) {
   const std::size_t n = utf8.size();
   std::size_t i = 0;
   while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(b);
+    if (p[i] < 0x80) {
+      out.push_back(p[i]);
       ++i;
       continue;
     }
-    int need = 0;
-    char32_t c = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // valid range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      c = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // excludes encoded surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      c = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
+    const Utf8Sequence s = sequenceAt(p, n, i);
+    i = s.end;  // after a broken sequence: the byte that broke it
+    if (!s.ok) {
       out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < need; ++k, ++j) {
-      if (j >= n) {
-        ok = false;
-        break;
-      }
-      const unsigned char t = p[j];
-      const unsigned char tlo = k == 0 ? lo : 0x80;
-      const unsigned char thi = k == 0 ? hi : 0xBF;
-      if (t < tlo || t > thi) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(kReplacement);
-      i = j;  // resume at the byte that broke the sequence
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
+    } else if (s.code >= 0x10000) {
+      const char32_t c = s.code - 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      out.push_back(static_cast<char16_t>(s.code));
     }
-    i = j;
   }
   return out;
+}
+
+bool isUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Sequence s = sequenceAt(p, n, i);
+    if (!s.ok) return false;
+    i = s.end;
+  }
+  return true;
 }
 
 std::string toUtf8(std::u16string_view s) {

@@ -4,6 +4,7 @@
 // Trimming removes the blank U+0020 only. All functions are pure and thread-safe.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ std::u16string toUpper(std::u16string_view s);
 std::u16string toLower(std::u16string_view s);
 // A character that has case: its upper- and lower-case forms differ.
 bool isLetter(char16_t c);
+// Equal once both are in upper case, unit by unit.
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
 std::u16string trim(std::u16string_view s);  // U+0020 only, both ends
 std::u16string trimLeft(std::u16string_view s);
@@ -25,6 +28,9 @@ std::u16string trimRight(std::u16string_view s);
 // unpaired surrogate encodes as U+FFFD.
 std::u16string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u16string_view s);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF): exactly when fromUtf8 replaces none of them.
+bool isUtf8(std::string_view bytes);
 
 // Every occurrence, left to right, non-overlapping. An empty `from` returns s.
 std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to);
@@ -41,5 +47,13 @@ bool endsWith(std::u16string_view s, std::u16string_view suffix);
 
 // Decimal text of an integer, no leading zeros ("97").
 std::u16string decimal(long long n);
+
+// Hashes a std::u16string and a view of one alike: an unordered container
+// keyed by std::u16string with this hash and std::equal_to<> is searched with
+// a view, without making a string of it.
+struct Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+};
 
 }  // namespace qm::text

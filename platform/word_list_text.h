@@ -22,12 +22,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace qm::wordlist {
 
 std::u16string decodeFileText(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool isUtf8(std::string_view bytes);
+// Whether the bytes are well-formed UTF-8 (platform/text.h).
+using text::isUtf8;
 
 }  // namespace qm::wordlist

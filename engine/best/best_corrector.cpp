@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/best/candidate_index.h"
 #include "engine/best/error_model.h"
@@ -30,7 +31,7 @@ BestCorrector::BestCorrector(const engine::OrthexChecker& engine, const RankWeig
     if (auto index = CandidateIndex::forDictionary(id)) sources_.push_back({std::move(index)});
   }
   for (const auto* list : {&engine.UnSafeWords(), &engine.arrFileUnSafeWords}) {
-    for (const auto& w : *list) banned_.push_back(text::toLower(text::trim(w)));
+    for (const auto& w : *list) banned_.insert(text::toLower(text::trim(w)));
   }
 }
 
@@ -59,9 +60,7 @@ double BestCorrector::prior(const CandidateIndex& index, std::uint32_t id) const
   return std::log(index.hasRanks() ? weights_.unrankedRank : weights_.customRank);
 }
 
-bool BestCorrector::banned(std::u16string_view lowerWord) const {
-  return std::find(banned_.begin(), banned_.end(), lowerWord) != banned_.end();
-}
+bool BestCorrector::banned(std::u16string_view lowerWord) const { return banned_.contains(lowerWord); }
 
 bool BestCorrector::known(std::u16string_view lowerWord, std::u16string* stored, double* wordPrior) const {
   bool found = false;
@@ -89,6 +88,9 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
 
   std::vector<std::uint32_t> ids;
   std::vector<std::uint32_t> sounds;
+  // Where each word (in small letters) sits in `out`: one candidate per word,
+  // whichever dictionary or spelling scores it best.
+  std::unordered_map<std::u16string_view, std::size_t> placed;
   for (const auto& source : sources_) {
     const CandidateIndex& index = *source.index;
     ids.clear();
@@ -115,11 +117,11 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       const std::u16string_view stored = index.word(id);
       double score = weights_.costWeight * cost + prior(index, id);
       if (typedSmall && hasCapital(stored)) score += weights_.properNoun;
-      auto same = std::find_if(out.begin(), out.end(), [&](const Candidate& c) { return text::toLower(c.word) == lw; });
-      if (same == out.end()) {
+      const auto [at, fresh] = placed.try_emplace(lw, out.size());
+      if (fresh) {
         out.push_back({std::u16string(stored), cost, score});
-      } else if (score < same->score) {
-        *same = {std::u16string(stored), cost, score};
+      } else if (score < out[at->second].score) {
+        out[at->second] = {std::u16string(stored), cost, score};
       }
     }
   }

@@ -17,9 +17,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/best/error_model.h"
+#include "platform/text.h"
 
 namespace qm::engine {
 class OrthexChecker;
@@ -82,7 +84,7 @@ class BestCorrector {
 
   RankWeights weights_;
   std::vector<Source> sources_;
-  std::vector<std::u16string> banned_;
+  std::unordered_set<std::u16string, text::Hash, std::equal_to<>> banned_;  // trimmed, in small letters
 };
 
 }  // namespace qm::best

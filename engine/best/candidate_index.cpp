@@ -198,11 +198,13 @@ std::shared_ptr<const CandidateIndex> CandidateIndex::forDictionary(std::u16stri
     std::shared_ptr<const CandidateIndex> index;
   };
   static std::mutex mutex;
-  static std::unordered_map<std::u16string, Entry> registry;
+  static std::unordered_map<std::u16string, Entry, text::Hash, std::equal_to<>> registry;
   // One lock for lookups and builds: a request that needs an index being
   // built waits for it rather than building a second copy.
   std::lock_guard lock(mutex);
-  Entry& entry = registry[std::u16string(dictionaryIdentifier)];
+  auto found = registry.find(dictionaryIdentifier);
+  if (found == registry.end()) found = registry.emplace(std::u16string(dictionaryIdentifier), Entry{}).first;
+  Entry& entry = found->second;
   if (entry.index && entry.version == version) return entry.index;
   entry.index.reset();  // the old version's memory goes before the new one is built
   auto index = std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));

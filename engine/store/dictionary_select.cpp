@@ -78,13 +78,6 @@ bool holdsPath(std::u16string_view name) {
   return name.find_first_of(u"/\\") != std::u16string_view::npos || name.find(u"..") != std::u16string_view::npos;
 }
 
-bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && text::toUpper(a[i]) != text::toUpper(b[i])) return false;
-  return true;
-}
-
 // Language files that failed to load, with the version of the file that
 // failed: the same version fails the same way, so it is not read again (a
 // damaged file of hundreds of megabytes would cost that much per request).
@@ -166,7 +159,7 @@ Variant OrthexChecker::AddDictionary(std::u16string_view DictName) {
     }
     if (std::find(installed.begin(), installed.end(), id) == installed.end()) {
       const auto match = std::find_if(installed.begin(), installed.end(),
-                                      [&](const std::u16string& name) { return sameIgnoringCase(name, id); });
+                                      [&](const std::u16string& name) { return text::sameIgnoringCase(name, id); });
       if (match != installed.end()) id = *match;
     }
   }

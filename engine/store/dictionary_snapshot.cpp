@@ -6,17 +6,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace qm::engine {
 namespace {
 
-struct Hash {
-  using is_transparent = void;
-  std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
-};
-
 struct Registry {
   std::shared_mutex lock;
-  std::unordered_map<std::u16string, SnapshotPtr, Hash, std::equal_to<>> byId;
+  std::unordered_map<std::u16string, SnapshotPtr, text::Hash, std::equal_to<>> byId;
 };
 
 Registry& registry() {
