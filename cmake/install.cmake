@@ -14,17 +14,15 @@ set(QM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Querymend)
 
 install(TARGETS ASPQuerymend EXPORT QuerymendTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES
-    ${PROJECT_SOURCE_DIR}/component/querymend.h
-    ${PROJECT_SOURCE_DIR}/component/querymend_plain.h
-    ${PROJECT_SOURCE_DIR}/bindings/c/querymend_c.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend)
-# The public headers include these relative to themselves.
-install(FILES
-    ${PROJECT_SOURCE_DIR}/platform/variant.h
-    ${PROJECT_SOURCE_DIR}/platform/error.h
-    ${PROJECT_SOURCE_DIR}/platform/export.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend/platform)
+# QM_INSTALLED_HEADERS: the public headers into include/querymend, and the
+# platform headers they include relative to themselves into its platform/.
+foreach(header ${QM_INSTALLED_HEADERS})
+  if(header MATCHES "^platform/")
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend/platform)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend)
+  endif()
+endforeach()
 
 install(EXPORT QuerymendTargets NAMESPACE Querymend:: DESTINATION ${QM_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuerymendConfig.cmake.in

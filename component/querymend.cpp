@@ -10,6 +10,7 @@
 #include "document/orthex_document.h"
 #include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_errors.h"
 #include "platform/host.h"
 #include "platform/text.h"
 
@@ -32,11 +33,18 @@ auto guarded(Call&& call) -> decltype(call()) {
   try {
     return call();
   } catch (const std::bad_alloc&) {
-    raise(query::kOutOfMemory, kComponentSource, u"Out of memory");
+    raise(kOutOfMemory, kComponentSource, u"Out of memory");
   }
 }
 
 // A limit as a setter takes it: a whole number of at least 1.
+long checkedLimit(long value, std::u16string_view name) {
+  if (value < 1 || value > 2147483647L) {
+    raise(kInvalidArgument, kComponentSource, std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
+  }
+  return value;
+}
+
 long limitValue(const Variant& value, std::u16string_view name) {
   double d = NAN;
   try {
@@ -44,10 +52,31 @@ long limitValue(const Variant& value, std::u16string_view name) {
   } catch (const Error&) {
     // Text that reads as no number: refused below like any other bad value.
   }
-  if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) {
-    raise(kInvalidArgument, kComponentSource, std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
-  }
+  if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) return checkedLimit(0, name);
   return static_cast<long>(d);
+}
+
+QueryLimits checkedLimits(const QueryLimits& limits) {
+  checkedLimit(limits.maxQueryLength, u"setMaxQueryLength");
+  checkedLimit(limits.maxResultSize, u"setMaxResultSize");
+  checkedLimit(limits.maxSuggestionWork, u"setMaxSuggestionWork");
+  return limits;
+}
+
+// A mode's name: true for "best", false for "classic" (any case, blanks
+// around ignored); any other raises 5.
+bool bestModeNamed(const Variant& strMode) {
+  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
+  if (mode == u"best") return true;
+  if (mode != u"classic") {
+    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
+  }
+  return false;
+}
+
+// The folder a configuration names, or the host's.
+std::u16string folderOf(const Configuration& configuration) {
+  return configuration.dictionaryFolder.empty() ? host::dictionaryFolder() : configuration.dictionaryFolder;
 }
 
 }  // namespace
@@ -60,7 +89,37 @@ Querymend::Querymend(const Variant& dictionaryFolder) {
   guarded([&] { construct(dictionaryFolder); });
 }
 
+Querymend::Querymend(const Configuration& configuration) {
+  guarded([&] {
+    construct(Variant(folderOf(configuration)));
+    if (configuration.languages) impl_->selectLanguages(Variant(*configuration.languages));
+    for (const auto& file : configuration.customDictionaries) addCustomDictionary(Variant(file));
+    if (configuration.bannedWords) impl_->objChecker->UnSafeWords(Variant::fromStrings(*configuration.bannedWords));
+    impl_->binBestMode = bestModeNamed(Variant(configuration.mode));
+    impl_->limits = checkedLimits(configuration.limits);
+  });
+}
+
 Querymend::~Querymend() = default;
+
+void Querymend::validate(const Configuration& configuration) {
+  guarded([&] {
+    bestModeNamed(Variant(configuration.mode));
+    checkedLimits(configuration.limits);
+    engine::OrthexChecker checker;
+    checker.DictionaryPath(Variant(folderOf(configuration)));
+    // Lists the folder: 76 when it does not exist.
+    const bool noLanguage = checker.ListDictionaries().empty();
+    if (configuration.requireDictionary && noLanguage && configuration.customDictionaries.empty()) {
+      engine::raiseNoDictionary(checker.DictionaryPath());
+    }
+    for (const auto& file : configuration.customDictionaries) {
+      const std::u16string path =
+          engine::OrthexChecker::ResolveDictionaryPath(checker.DictionaryPath() + text::toUpper(text::trim(file)));
+      if (!engine::OrthexChecker::FileExists(path)) engine::raiseCustomDictionaryMissing(path);
+    }
+  });
+}
 
 void Querymend::construct(const Variant& dictionaryFolder) {
   impl_ = std::make_unique<Impl>();
@@ -120,7 +179,7 @@ Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Vari
 
 Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
   if (!arrWordsArray.isArray()) {
-    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
+    raise(kArrayExpected, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
   }
   return guarded([&] {
     impl_->objChecker->UnSafeWords(arrWordsArray);
@@ -172,13 +231,13 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
 
 void Querymend::Impl::loadQuery(std::u16string_view input) {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
-    raise(query::kQueryTooLong, kComponentSource,
+    raise(kQueryTooLong, kComponentSource,
           u"Query too long: " + text::decimal(static_cast<long long>(input.size())) + u" characters, the limit is " +
               text::decimal(limits.maxQueryLength) + u".");
   }
   objDocument->Text(input);
   if (objDocument->TextCutShort()) {
-    raise(query::kQueryTooManyTokens, kComponentSource,
+    raise(kQueryTooManyTokens, kComponentSource,
           u"Query too long: it holds more words and separators than one query may (" +
               text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
@@ -187,20 +246,52 @@ void Querymend::Impl::loadQuery(std::u16string_view input) {
 Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }
 
 Variant Querymend::setMode(const Variant& strMode) {
-  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
-  if (mode == u"classic") {
-    impl_->binBestMode = false;
-  } else if (mode == u"best") {
-    impl_->binBestMode = true;
-  } else {
-    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
-  }
+  impl_->binBestMode = bestModeNamed(strMode);
   return {};
+}
+
+QueryLimits Querymend::getLimits() const { return impl_->limits; }
+void Querymend::setLimits(const QueryLimits& limits) { impl_->limits = checkedLimits(limits); }
+
+Variant Querymend::checkWord(const Variant& strWord) {
+  return guarded([&] {
+    internal::setQueryOptions(*impl_->objChecker, impl_->binBestMode);
+    return Variant(impl_->objChecker->SpellCheck(strWord.toText()));
+  });
+}
+
+Variant Querymend::getSelectedDictionaries() const {
+  return guarded([&] { return Variant::fromStrings(impl_->objChecker->arrDictionaryList); });
+}
+
+Variant Querymend::getTokens(const Variant& strText) {
+  return guarded([&] {
+    impl_->objDocument->Text(strText.toText());
+    return Variant::fromStrings(impl_->objDocument->Tokens());
+  });
+}
+
+Variant Querymend::getDictionaryFolder() const { return Variant(impl_->objChecker->DictionaryPath()); }
+
+Variant Querymend::phoneticKey(const Variant& strWord) {
+  return guarded([&] { return Variant(engine::OrthexChecker::PhoneticKey(strWord.toText())); });
+}
+
+Variant Querymend::similarityScore(const Variant& strCandidate, const Variant& strTypo) {
+  return guarded(
+      [&] { return Variant(engine::OrthexChecker::scoreCandidate(strCandidate.toText(), strTypo.toText())); });
+}
+
+Variant Querymend::defaultDictionaryFolder() {
+  return guarded([] { return Variant(host::dictionaryFolder()); });
 }
 
 Variant Querymend::getWordSuggestions(const Variant& strWord) {
   return guarded([&] {
     const std::u16string word = strWord.toText();
+    // Under the options of the query calls, so a word's suggestions are those
+    // its query gets, whatever call came before.
+    internal::setQueryOptions(*impl_->objChecker, impl_->binBestMode);
     // Each call is its own piece of work, as each query is: charged against
     // what a previous call spent, a run of words would end in error 112.
     impl_->startSuggestionWork();
@@ -288,17 +379,6 @@ void setQueryOptions(engine::OrthexChecker& engine, bool bestMode) {
   engine::CheckOptions options = engine::CheckOptions::forQueries(engine.Options(), true);
   options.ignoreAllCaps = !bestMode;
   engine.Options(options);
-}
-
-bool checkWord(Querymend& q, std::u16string_view word) {
-  engine::OrthexChecker& engine = Access::engine(q);
-  setQueryOptions(engine, Access::bestMode(q));
-  return engine.SpellCheck(word);
-}
-
-std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
-  setQueryOptions(Access::engine(q));
-  return q.getWordSuggestions(Variant(word)).toStrings();
 }
 
 }  // namespace internal

@@ -21,12 +21,8 @@
 #include <unordered_set>
 
 #include "component/querymend.h"
-#include "component/querymend_internal.h"
-#include "engine/orthex_checker.h"
 #include "platform/error.h"
-#include "platform/host.h"
 #include "platform/text.h"
-#include "platform/word_list_text.h"
 #include "server/metrics.h"
 #include "server/web_assets.h"
 #include "server/word_alignment.h"
@@ -36,10 +32,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Source text of the errors the service raises itself (bad requests);
-// errors of the component keep their own number and source.
-constexpr char16_t kSource[] = u"querymend-server";
-constexpr int kInternalError = 51;
+// The errors the service raises itself (bad requests) carry the library's
+// source; errors of the component keep their own number and source.
+constexpr const auto& kSource = kComponentSource;
 
 // An answer that is an error: the HTTP status and the error body.
 struct Failure {
@@ -61,16 +56,18 @@ std::string errorBody(const Error& e) {
   return jsonText(body);
 }
 
-// The status a component error answers with: the caller's fault for an
-// unknown language or an argument the component refuses, the service's
-// for anything else (a damaged dictionary, an unreadable folder).
+// The status a component error answers with, by the catalogue's kind: the
+// visitor's fault is 4xx (413 for a query over the length or token limit),
+// a file or folder the service lacks is 503 (the balancer may look
+// elsewhere), anything else a fault of the service, 500.
 int statusOf(const Error& e) {
-  switch (e.number()) {
-    case 100:
-    case kInvalidArgument:
-    case kTypeMismatch: return 400;
-    default: return 500;
+  switch (errorKind(e.number())) {
+    case ErrorKind::kCaller:
+      return e.number() == kQueryTooLong || e.number() == kQueryTooManyTokens ? 413 : 400;
+    case ErrorKind::kMissing: return 503;
+    case ErrorKind::kSystem: break;
   }
+  return 500;
 }
 
 // Text from the visitor (a key, a path, a method) as messages and the log
@@ -92,7 +89,7 @@ class Params {
   static Params fromQuery(const httplib::Params& params) {
     Params p;
     for (const auto& [key, value] : params) {
-      if (!wordlist::isUtf8(value))
+      if (!text::isUtf8(value))
         fail(400, kInvalidArgument, "Parameter '" + printable(key, kShownKeyBytes) + "' is not valid UTF-8.");
       p.values_.emplace(key, json(value));
     }
@@ -225,10 +222,9 @@ struct Route {
 
 struct Service::Impl {
   ServiceOptions options;
-  std::u16string folder;  // the dictionary folder, ending with "/"
+  // The start-up options as the components are built from them.
+  Configuration configuration;
   // The start-up languages and banned words as every component is given them.
-  std::optional<Variant> startLanguages;
-  std::optional<Variant> bannedWords;
   httplib::Server http;
   Metrics metrics;
   std::atomic<bool> ready{false};
@@ -251,12 +247,11 @@ struct Service::Impl {
       auto absolute = std::filesystem::absolute(*options.dictionaries, ec);
       std::string path = ec ? *options.dictionaries : absolute.lexically_normal().string();
       if (path.empty() || path.back() != '/') path += '/';
-      folder = text::fromUtf8(path);
-    } else {
-      folder = host::dictionaryFolder();
+      configuration.dictionaryFolder = text::fromUtf8(path);
     }
-    if (options.languages) startLanguages = Variant(*options.languages);
-    if (options.banned) bannedWords = Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u","));
+    if (options.languages) configuration.languages = text::fromUtf8(*options.languages);
+    for (const auto& file : options.customs) configuration.customDictionaries.push_back(text::fromUtf8(file));
+    if (options.banned) configuration.bannedWords = text::split(text::fromUtf8(*options.banned), u",");
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
     warmUp();
@@ -270,73 +265,31 @@ struct Service::Impl {
     return customLists;
   }
 
-  // The installed language names: the request's choice must be one of them,
-  // matched without regard to case and used in the installed spelling. A name
-  // from a visitor thus never reaches a file path, and never loads a
-  // dictionary a second time under another spelling of its name.
-  static std::u16string checkedLanguages(const std::string& requested, const std::vector<std::u16string>& installed) {
-    std::u16string selection;
-    for (char16_t c : text::fromUtf8(requested)) {
-      if (c != u' ') selection += c;
-    }
-    const std::u16string upper = text::toUpper(selection);
-    if (upper == u"ALL" || upper == u"NONE") return selection;
-    std::u16string out;
-    for (const auto& name : text::split(selection, u",")) {
-      const std::u16string wanted = text::toUpper(name);
-      const auto found = std::find_if(installed.begin(), installed.end(),
-                                      [&](const std::u16string& n) { return text::toUpper(n) == wanted; });
-      if (found == installed.end()) {
-        // The component's own error for a language without a dictionary file.
-        raise(100, engine::kErrorSource,
-              u"Dictionary '" + name + u"' Does Not Exist. \r\nAvailable dictionaries are :" +
-                  text::join(installed, u", "));
-      }
-      if (!out.empty()) out += u',';
-      out += *found;
-    }
-    return out;
-  }
-
   // A component as the page host makes one, with the start-up options, the
-  // site word lists and the request's languages applied.
-  std::unique_ptr<Querymend> component(const std::optional<std::string>& lang) {
-    auto q = std::make_unique<Querymend>(Variant(folder));
-    if (lang) {
-      q->setLanguages(Variant(checkedLanguages(*lang, q->getLanguagesAsArray().toStrings())));
-    } else if (startLanguages) {
-      q->setLanguages(*startLanguages);
-    }
-    for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
+  // site word lists and the request's languages and mode applied. The
+  // component matches a visitor's language names with the installed ones,
+  // without regard to case, and refuses any other (100), so a name from a
+  // visitor never reaches a file path.
+  std::unique_ptr<Querymend> component(const std::optional<std::string>& lang,
+                                       const std::optional<std::string>& mode = std::nullopt) {
+    Configuration request = configuration;
+    if (lang) request.languages = text::fromUtf8(*lang);
+    if (mode) request.mode = text::fromUtf8(*mode);
+    auto q = std::make_unique<Querymend>(request);
     for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
-    if (bannedWords) q->setBannedWords(*bannedWords);
     return q;
   }
 
-  // The same, in the mode the request asks for ("classic" or "best"; any
-  // other is error 5).
-  std::unique_ptr<Querymend> component(const Params& p) {
-    auto q = component(p.text("lang"));
-    if (auto mode = p.text("mode")) q->setMode(Variant(text::fromUtf8(*mode)));
-    return q;
-  }
+  std::unique_ptr<Querymend> component(const Params& p) { return component(p.text("lang"), p.text("mode")); }
 
   void warmUp() {
     // The component ignores a word list it cannot read (a page must not fail
-    // for it); at start-up a missing file is a mistake worth stopping for.
-    for (const auto& file : options.customs) {
-      const std::u16string name = text::toUpper(text::trim(text::fromUtf8(file)));
-      const std::u16string path = engine::OrthexChecker::ResolveDictionaryPath(folder + name);
-      if (!engine::OrthexChecker::FileExists(path)) {
-        raise(101, engine::kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
-      }
-    }
+    // for it); at start-up a missing file, or a folder without any
+    // dictionary, is a mistake worth stopping for.
+    Configuration startUp = configuration;
+    startUp.requireDictionary = true;
+    Querymend::validate(startUp);
     auto first = component(std::nullopt);
-    // With no dictionary every word would fail the check and be dropped:
-    // a folder that holds none is a mistake worth stopping for.
-    if (options.customs.empty() && first->getLanguagesAsArray().toStrings().empty()) {
-      raise(100, engine::kErrorSource, u"No dictionary in " + folder + u": the service has nothing to check against.");
-    }
     // The first correction of a process builds the lookup indexes of the
     // ranked lists; done here, no visitor waits for it.
     first->getSuggestionString(Variant(u"teh qiuck"));
@@ -348,7 +301,7 @@ struct Service::Impl {
   void countDictionaries(Querymend& q) {
     long languages = 0;
     long customs = 0;
-    for (const auto& id : internal::Access::engine(q).arrDictionaryList) {
+    for (const auto& id : q.getSelectedDictionaries().toStrings()) {
       (text::startsWith(id, u"APP_CUSTOM_") ? customs : languages) += 1;
     }
     metrics.setDictionaries(languages, customs);
@@ -421,7 +374,7 @@ struct Service::Impl {
   json check(const Params& p) {
     const std::string word = queryText(p, "word");
     auto c = component(p);
-    return {{"word", word}, {"correct", internal::checkWord(*c, text::fromUtf8(word))}};
+    return {{"word", word}, {"correct", c->checkWord(Variant(text::fromUtf8(word))).isTrue()}};
   }
 
   json suggest(const Params& p) {
@@ -429,7 +382,7 @@ struct Service::Impl {
     const auto max = p.integer("max", 1, 1025);
     auto c = component(p);
     // Under the options of the query calls, so that check and suggest agree with correct.
-    auto list = internal::suggestWord(*c, text::fromUtf8(word));
+    auto list = c->getWordSuggestions(Variant(text::fromUtf8(word))).toStrings();
     if (max && list.size() > static_cast<std::size_t>(*max)) list.resize(static_cast<std::size_t>(*max));
     return {{"word", word}, {"suggestions", strings(list)}};
   }
@@ -448,8 +401,7 @@ struct Service::Impl {
       // Not ready (a folder gone, a dictionary damaged): the balancer should look elsewhere.
       throw Failure{503, e};
     }
-    const auto& list = internal::Access::engine(*c).arrDictionaryList;
-    std::vector<std::u16string> selected(list.begin(), list.end());
+    const std::vector<std::u16string> selected = c->getSelectedDictionaries().toStrings();
     countDictionaries(*c);
     return {{"ready", true}, {"dictionaries", strings(selected)}};
   }
@@ -566,7 +518,7 @@ struct Service::Impl {
       try {
         dispatch(req, res);
       } catch (const std::bad_alloc&) {
-        fail(500, 7, "Out of memory.");
+        fail(500, kOutOfMemory, "Out of memory.");
       } catch (const Failure&) {
         throw;
       } catch (const Error& e) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_errors.h"
 #include "engine/store/dictionary_snapshot.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -185,9 +186,7 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
       // The missing dictionary is the error to report; an unreadable folder
       // only leaves the list of alternatives empty.
     }
-    raise(100, kErrorSource,
-          u"Dictionary '" + std::u16string(name) + u"' Does Not Exist. \r\nAvailable dictionaries are :" +
-              text::join(installed, u", "));
+    raiseLanguageMissing(name, installed);
   }
 
   const std::optional<fs::FileStamp> stamp = fs::stamp(path);
@@ -197,8 +196,7 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
     const std::vector<std::u16string_view> parts = sections(content, 3);
     // Checked before anything is stored, so a damaged file leaves no half
     // dictionary behind; ".LOADED" stays unset.
-    if (parts.size() < 2)
-      raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
+    if (parts.size() < 2) raiseDictionaryDamaged(name);
 
     StoreDictionary(name, parts[0], parts[1]);
     if (parts.size() > 2) SharedProperySave(kGroup, dictionaryProperty(name, u".RANKED"), Variant(parts[2]));
@@ -223,7 +221,7 @@ Variant OrthexChecker::LoadDictArrayCustom(const Variant& strPath) {
   const Variant before = SharedProperyLoad(kGroup, timeName);
   if (isSet(before)) {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + file);
-    if (!FileExists(path)) raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    if (!FileExists(path)) raiseCustomDictionaryMissing(path);
     if (before.isDate() && !(GetFileModifiedDate(path) > before.date())) return {};
   }
 
