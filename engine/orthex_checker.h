@@ -62,6 +62,11 @@ class OrthexChecker {
   // Fills a cache cell on first use (see BucketCache::load).
   void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier, std::u16string_view section,
                   int code);
+  // The snapshot every read of a selection position comes from (see
+  // BucketCache::snapshotAt): the best mode's index is taken of it too.
+  std::shared_ptr<const DictionarySnapshot> snapshotAt(int position) {
+    return cache_.snapshotAt(position, arrDictionaryList.at(static_cast<std::size_t>(position)));
+  }
 
   std::vector<std::u16string> arrDictionaryList;
 

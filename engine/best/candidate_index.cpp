@@ -190,7 +190,11 @@ std::size_t CandidateIndex::memoryBytes() const {
 }
 
 std::shared_ptr<const CandidateIndex> CandidateIndex::forDictionary(std::u16string_view dictionaryIdentifier) {
-  DictionaryVersion version = currentVersion(dictionaryIdentifier);
+  return forVersion(dictionaryIdentifier, currentVersion(dictionaryIdentifier));
+}
+
+std::shared_ptr<const CandidateIndex> CandidateIndex::forVersion(std::u16string_view dictionaryIdentifier,
+                                                                 DictionaryVersion version) {
   if (version.empty()) return nullptr;
 
   struct Entry {
@@ -206,6 +210,11 @@ std::shared_ptr<const CandidateIndex> CandidateIndex::forDictionary(std::u16stri
   if (found == registry.end()) found = registry.emplace(std::u16string(dictionaryIdentifier), Entry{}).first;
   Entry& entry = found->second;
   if (entry.index && entry.version == version) return entry.index;
+  if (!(version == currentVersion(dictionaryIdentifier))) {
+    // Replaced since the request took it: indexed for this request alone,
+    // leaving the shared entry to the version the next requests take.
+    return std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));
+  }
   entry.index.reset();  // the old version's memory goes before the new one is built
   auto index = std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));
   entry.version = std::move(version);

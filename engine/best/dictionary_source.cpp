@@ -30,6 +30,14 @@ DictionaryVersion currentVersion(std::u16string_view dictionaryIdentifier) {
   return version;
 }
 
+DictionaryVersion versionOf(std::u16string_view dictionaryIdentifier, engine::SnapshotPtr snapshot) {
+  DictionaryVersion version;
+  version.snapshot = std::move(snapshot);
+  version.ranked =
+      SharedStore::instance().get(engine::kGroup, engine::dictionaryProperty(dictionaryIdentifier, u".RANKED"));
+  return version;
+}
+
 std::vector<std::u16string> versionWords(const DictionaryVersion& version) {
   std::vector<std::u16string> words;
   if (!version.snapshot) return words;
