@@ -1,11 +1,20 @@
 // OrthexChecker: the spelling engine behind one component instance.
 //
 // An engine lives for one request and is used by one thread at a time; nothing
-// in it is locked. Everything expensive (dictionary buckets, phonetic indexes,
-// ranked lists) lives in the process-wide SharedStore under the group
-// "ORTHEX_Application" and is shared, immutable, by all engines; an engine keeps
-// only its options, banned-word lists, its dictionary selection and its bucket
-// cache.
+// in it is locked. An engine keeps only its options, banned-word lists, its
+// dictionary selection and its bucket cache (with the snapshot it took of each
+// selected dictionary). Everything expensive is process-wide, immutable and
+// shared by all engines, in six registries of one kind (platform/registry.h:
+// values by key, replaced by swap, freed outside the lock, built outside it one
+// build at a time, never destroyed):
+//   the shared store       platform/shared_store.h        properties by group and name
+//                                                         ("ORTHEX_Application": buckets,
+//                                                         ranked lists, load marks)
+//   snapshots              engine/store/dictionary_snapshot.h  one build of a dictionary
+//   failed loads           engine/store/dictionary_select.cpp  a file version that failed
+//   bucket views           engine/check/bucket_views.h    sorted views of a bucket
+//   ranked indexes         engine/check/ranked_index.h    frequency ranks of a ranked list
+//   candidate indexes      engine/best/candidate_index.h  the best mode's index of a dictionary
 //
 // The class is a facade with the system's fixed member names. The work is
 // done by small units, each with its own header, which the engine owns and

@@ -18,6 +18,7 @@
 #include "engine/store/dictionary_snapshot.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "platform/registry.h"
 #include "platform/shared_store.h"
 #include "platform/text.h"
 
@@ -87,14 +88,8 @@ struct FailedLoad {
   fs::FileStamp stamp;
   Error error;
 };
-struct FailedLoads {
-  std::mutex lock;
-  std::unordered_map<std::u16string, FailedLoad> byPath;
-};
-FailedLoads& failedLoads() {
-  static FailedLoads* const f = new FailedLoads();
-  return *f;
-}
+struct FailedLoadsTag {};
+Registry<FailedLoad>& failedLoads() { return Registry<FailedLoad>::processWide<FailedLoadsTag>(); }
 
 // The same version: same file, size and modification time. The change time
 // is left out: it moves on a mere chmod, which does not mend a damaged file.
@@ -104,27 +99,19 @@ bool sameVersion(const fs::FileStamp& a, const fs::FileStamp& b) {
 
 std::optional<Error> rememberedFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp) {
   if (!stamp) return std::nullopt;
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  const auto it = f.byPath.find(path);
-  if (it == f.byPath.end() || !sameVersion(it->second.stamp, *stamp)) return std::nullopt;
-  return it->second.error;
+  const auto failed = failedLoads().find(path);
+  if (!failed || !sameVersion(failed->stamp, *stamp)) return std::nullopt;
+  return failed->error;
 }
 
 void rememberFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp, const Error& error) {
   // A file that cannot be opened costs nothing to try again, and permissions
   // may be mended without touching the file.
   if (!stamp || error.number() == kPermissionDenied || error.number() == kFileNotFound) return;
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  f.byPath.insert_or_assign(path, FailedLoad{*stamp, error});
+  failedLoads().publish(path, std::make_shared<const FailedLoad>(FailedLoad{*stamp, error}));
 }
 
-void forgetFailure(const std::u16string& path) {
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  f.byPath.erase(path);
-}
+void forgetFailure(const std::u16string& path) { failedLoads().publish(path, nullptr); }
 
 bool isSet(const Variant& v) { return !v.isEmpty() && !v.isNull() && !(v.isString() && v.string().empty()); }
 
