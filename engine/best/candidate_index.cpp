@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "engine/best/dictionary_source.h"
-#include "engine/orthex_checker.h"
-#include "platform/text.h"
+#include "engine/phonetic/phonetic_key.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace qm::best {
 
@@ -124,7 +124,7 @@ CandidateIndex::CandidateIndex(const std::vector<std::u16string>& words, std::u1
 
   phonetic_.reserve(count);
   for (std::uint32_t id = 0; id < count; ++id) {
-    const std::u16string key = engine::OrthexChecker::PhoneticKey(word(id));
+    const std::u16string key = engine::phonetic::key(word(id));
     if (key.empty()) continue;
     phonetic_.push_back((hashText(key.data(), key.size()) & 0xFFFFFFFF00000000ull) | id);
   }

@@ -1,6 +1,5 @@
 #include "engine/best/dictionary_source.h"
 
-#include "engine/orthex_checker.h"
 #include "engine/store/bucket_cache.h"
 #include "platform/shared_store.h"
 

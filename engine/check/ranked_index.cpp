@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/orthex_checker.h"
+#include "engine/store/bucket_cache.h"
 #include "platform/registry.h"
 #include "platform/shared_store.h"
 
