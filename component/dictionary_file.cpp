@@ -5,6 +5,7 @@
 
 #include "component/querymend.h"
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_format.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -12,12 +13,9 @@
 namespace qm {
 namespace {
 
-constexpr std::u16string_view kCrLf = u"\r\n";
-constexpr std::u16string_view kSectionSeparator = engine::OrthexChecker::kSectionSeparator;
-// A bucket separator as a line of the words section.
-constexpr std::u16string_view kBucketSeparator =
-    engine::OrthexChecker::kBucketSeparator.substr(kCrLf.size(),
-                                                   engine::OrthexChecker::kBucketSeparator.size() - 2 * kCrLf.size());
+constexpr std::u16string_view kCrLf = engine::format::kLineEnd;
+constexpr std::u16string_view kSectionSeparator = engine::format::kSectionSeparator;
+constexpr std::u16string_view kBucketSeparator = engine::format::kBucketLine;
 
 // The lines of a text: each line runs up to LF, without the LF and without
 // one CR just before it. A text ending in LF has no empty line after it.

@@ -45,6 +45,7 @@
 #include "engine/phonetic/phonetic_lookup.h"
 #include "engine/phonetic/similarity.h"
 #include "engine/store/bucket_cache.h"
+#include "engine/store/dictionary_format.h"
 #include "engine/store/word_sort.h"
 #include "platform/variant.h"
 
@@ -90,11 +91,9 @@ class OrthexChecker {
   std::vector<std::shared_ptr<const DictionarySnapshot>>& arrSnapshotCache = cache_.snapshots;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
-  // A dictionary text is its WORDS section, this separator, its PHON section and,
-  // in language files only, the separator again and the RANKED text. Inside a
-  // section, buckets are joined by kBucketSeparator and words by CRLF.
-  static constexpr std::u16string_view kSectionSeparator = u"\r\n==========================================\r\n";
-  static constexpr std::u16string_view kBucketSeparator = u"\r\n+++++++++\r\n";
+  // The separators of a dictionary text (engine/store/dictionary_format.h).
+  static constexpr std::u16string_view kSectionSeparator = format::kSectionSeparator;
+  static constexpr std::u16string_view kBucketSeparator = format::kBucketSeparator;
   // The folder as text, with runs of "/" made one (see ResolveDictionaryPath).
   void DictionaryPath(const Variant& value);
   const std::u16string& DictionaryPath() const { return strDictionaryPath; }

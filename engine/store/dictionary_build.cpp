@@ -27,8 +27,8 @@
 namespace qm::engine {
 namespace {
 
-constexpr std::u16string_view kCrLf = u"\r\n";
-constexpr std::u16string_view kBucketSplit = u"\r\n+++++++++";
+constexpr std::u16string_view kCrLf = format::kLineEnd;
+constexpr std::u16string_view kBucketSplit = format::kBucketSplit;
 constexpr std::size_t kReadBlock = 64000;
 
 // The phonetic key only ever holds four codes, but computing it walks the
