@@ -8,7 +8,6 @@
 #include "component/query_driver.h"
 #include "component/querymend_internal.h"
 #include "document/orthex_document.h"
-#include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
 #include "engine/store/dictionary_errors.h"
 #include "platform/host.h"
@@ -255,7 +254,7 @@ void Querymend::setLimits(const QueryLimits& limits) { impl_->limits = checkedLi
 
 Variant Querymend::checkWord(const Variant& strWord) {
   return guarded([&] {
-    internal::setQueryOptions(*impl_->objChecker, impl_->binBestMode);
+    impl_->objChecker->startQuery(impl_->binBestMode);
     return Variant(impl_->objChecker->SpellCheck(strWord.toText()));
   });
 }
@@ -290,16 +289,12 @@ Variant Querymend::getWordSuggestions(const Variant& strWord) {
   return guarded([&] {
     const std::u16string word = strWord.toText();
     // Under the options of the query calls, so a word's suggestions are those
-    // its query gets, whatever call came before.
-    internal::setQueryOptions(*impl_->objChecker, impl_->binBestMode);
-    // Each call is its own piece of work, as each query is: charged against
-    // what a previous call spent, a run of words would end in error 112.
+    // its query gets, whatever call came before. Each call is its own piece
+    // of work, as each query is: charged against what a previous call spent,
+    // a run of words would end in error 112.
+    impl_->objChecker->startQuery(impl_->binBestMode);
     impl_->startSuggestionWork();
-    if (impl_->binBestMode) {
-      impl_->objChecker->chargeSuggestionWork(word.size());
-      return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
-    }
-    return Variant::fromStrings(impl_->objChecker->Suggestions(word));
+    return Variant::fromStrings(impl_->objChecker->querySuggestions(word));
   });
 }
 
@@ -311,34 +306,16 @@ void Querymend::Impl::startSuggestionWork() {
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
   // The best mode checks words in capitals too ("TEH"), and keeps those it
   // cannot correct convincingly, as it keeps every other word.
-  internal::setQueryOptions(*objChecker, binBestMode);
+  objChecker->startQuery(binBestMode);
 
   const std::u16string input = strInput.toText();
   loadQuery(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
   startSuggestionWork();
 
-  query::Alternatives table;
-  if (binBestMode) {
-    const best::BestCorrector corrector(*objChecker);
-    table = query::collectAlternatives(
-        tokens,
-        [this](std::u16string_view token) {
-          // A word with letters no dictionary file can hold is no misspelling of a dictionary word.
-          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
-        },
-        [this, &corrector](std::u16string_view token) {
-          // One budget bounds a query in either mode: the best mode's
-          // candidate search grows with the word's length as the engine's does.
-          objChecker->chargeSuggestionWork(token.size());
-          return corrector.suggest(token);
-        },
-        true);
-  } else {
-    table = query::collectAlternatives(
-        tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
-        [this](std::u16string_view token) { return objChecker->Suggestions(token); });
-  }
+  const query::Alternatives table = query::collectAlternatives(
+      tokens, [this](std::u16string_view token) { return objChecker->queryWordPasses(token); },
+      [this](std::u16string_view token) { return objChecker->querySuggestions(token); }, binBestMode);
 
   if (text::toUpper(mode) == u"TOP") {
     // The walk runs over the tokens that can change only; the vectors and
@@ -373,13 +350,4 @@ std::vector<std::vector<int>> Querymend::Impl::rankCombinations(
   return combos;
 }
 
-namespace internal {
-
-void setQueryOptions(engine::OrthexChecker& engine, bool bestMode) {
-  engine::CheckOptions options = engine::CheckOptions::forQueries(engine.Options(), true);
-  options.ignoreAllCaps = !bestMode;
-  engine.Options(options);
-}
-
-}  // namespace internal
 }  // namespace qm

@@ -47,9 +47,5 @@ struct Access {
   static bool bestMode(const Querymend& q) { return q.impl_->binBestMode; }
 };
 
-// The engine options the query calls set: checkWord and getWordSuggestions
-// answer under them, so they agree with getSuggestionString. The best mode
-// checks words in capitals too.
-void setQueryOptions(engine::OrthexChecker& engine, bool bestMode = false);
 }  // namespace internal
 }  // namespace qm

@@ -3,6 +3,7 @@
 // units' own types where the two differ.
 #include "engine/orthex_checker.h"
 
+#include "engine/best/best_corrector.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -22,6 +23,28 @@ void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_vi
 }
 
 void OrthexChecker::forgetCachedBuckets(int position) { cache_.forget(position); }
+
+// ----- A query's words -----
+
+void OrthexChecker::startQuery(bool bestMode) {
+  CheckOptions options = CheckOptions::forQueries(options_, true);
+  options.ignoreAllCaps = !bestMode;
+  options_ = options;
+  bestMode_ = bestMode;
+  best_.reset();
+}
+
+bool OrthexChecker::queryWordPasses(std::u16string_view word) {
+  if (bestMode_ && !best::BestCorrector::storable(word)) return true;
+  return SpellCheck(word);
+}
+
+std::vector<std::u16string> OrthexChecker::querySuggestions(std::u16string_view word) {
+  if (!bestMode_) return Suggestions(word);
+  chargeSuggestionWork(word.size());
+  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
+  return best_->suggest(word);
+}
 
 // ----- Word check -----
 

@@ -49,6 +49,10 @@
 #include "engine/store/word_sort.h"
 #include "platform/variant.h"
 
+namespace qm::best {
+class BestCorrector;  // engine/best/best_corrector.h
+}
+
 namespace qm::engine {
 
 struct DictionarySnapshot;  // engine/store/dictionary_snapshot.h
@@ -181,6 +185,28 @@ class OrthexChecker {
   double& SuggestionWorkLimit = budget_.limit;
   double& SuggestionWorkSpent = budget_.spent;
 
+  // ===== A query's words, in either correction mode =====
+  // Starts one query (or one word's suggestions): the check's options for
+  // queries (the best mode checks words in capitals too), and the mode the
+  // two calls below answer in. The best mode's corrector (BestCorrector,
+  // engine/best/best_corrector.h) is made on the first suggestions the
+  // query needs, over the selection and banned words of that moment and the
+  // snapshots the check reads.
+  void startQuery(bool bestMode);
+  // Whether a word of the query passes: SpellCheck, and in the best mode
+  // also a word holding a character no dictionary file can hold (it cannot
+  // be a misspelling of a dictionary word).
+  bool queryWordPasses(std::u16string_view word);
+  // The suggestions for a word of the query, best first: Suggestions in the
+  // classic mode; in the best mode the corrector's, its work charged first
+  // as the classic mode charges it.
+  std::vector<std::u16string> querySuggestions(std::u16string_view word);
+
+ private:
+  bool bestMode_ = false;
+  std::unique_ptr<best::BestCorrector> best_;
+
+ public:
   // ===== Word check (WordCheck, engine/check/word_check.h) =====
   bool SpellCheck(std::u16string_view word);
   bool binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,
