@@ -299,8 +299,7 @@ Variant Querymend::getWordSuggestions(const Variant& strWord) {
 }
 
 void Querymend::Impl::startSuggestionWork() {
-  objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
-  objChecker->SuggestionWorkSpent = 0;
+  objChecker->startSuggestionWork(static_cast<double>(limits.maxSuggestionWork));
 }
 
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {

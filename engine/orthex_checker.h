@@ -89,10 +89,9 @@ class OrthexChecker {
 
  public:
   // The bucket cache's rows, indexed by selection position, grown with the
-  // selection, and the snapshot taken at each position.
+  // selection.
   std::vector<BucketRow>& arrWordCache = cache_.words;
   std::vector<BucketRow>& arrPhoneticCache = cache_.phonetic;
-  std::vector<std::shared_ptr<const DictionarySnapshot>>& arrSnapshotCache = cache_.snapshots;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
   // The separators of a dictionary text (engine/store/dictionary_format.h).
@@ -170,11 +169,14 @@ class OrthexChecker {
 
   // ===== Suggestion work budget (SuggestionBudget, engine/check/suggestions.h) =====
   // Suggestions for a word of n characters (1 to 100; longer words get none)
-  // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
-  // work starts; a word that would take the total past SuggestionWorkLimit
-  // raises error 112 instead. A limit of 0 sets no bound. The caller resets
-  // the spent units when it starts a new piece of work (one query).
+  // cost SuggestionWork(n) units, charged before the work starts; a word that
+  // would take the units spent past the limit raises error 112 instead. A
+  // limit of 0 sets no bound.
   static double SuggestionWork(std::size_t length) { return SuggestionBudget::work(length); }
+  // Starts a new piece of work (one query, or one word's suggestions) under
+  // `limit` units, nothing spent yet.
+  void startSuggestionWork(double limit) { budget_ = SuggestionBudget{limit, 0}; }
+  double suggestionWorkSpent() const { return budget_.spent; }
   // Charges the work of one word of `length` characters, or raises 112.
   void chargeSuggestionWork(std::size_t length) { budget_.charge(length); }
 
@@ -182,9 +184,6 @@ class OrthexChecker {
   SuggestionBudget budget_;
 
  public:
-  double& SuggestionWorkLimit = budget_.limit;
-  double& SuggestionWorkSpent = budget_.spent;
-
   // ===== A query's words, in either correction mode =====
   // Starts one query (or one word's suggestions): the check's options for
   // queries (the best mode checks words in capitals too), and the mode the
