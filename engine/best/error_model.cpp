@@ -13,6 +13,8 @@ bool isVowel(char16_t c) { return c == u'a' || c == u'e' || c == u'i' || c == u'
 // each other in a row or touch across rows.
 constexpr std::array<std::u16string_view, 3> kRows = {u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"};
 
+}  // namespace
+
 bool neighbourKeys(char16_t a, char16_t b) {
   int ra = -1, ca = -1, rb = -1, cb = -1;
   for (int r = 0; r < 3; ++r) {
@@ -29,6 +31,8 @@ bool neighbourKeys(char16_t a, char16_t b) {
   const int lowerCol = ra < rb ? cb : ca;
   return lowerCol == upperCol || lowerCol + 1 == upperCol;
 }
+
+namespace {
 
 constexpr std::array<std::u16string_view, 9> kSoundPairs = {u"ck", u"cs", u"sz", u"gj", u"iy",
                                                             u"fv", u"mn", u"dt", u"bp"};

@@ -36,6 +36,9 @@ struct EditWeights {
   double spelling = 0.85;     // factor for the costs of alike spellings ("f" for "ph")
 };
 
+// Whether two small ASCII letters are neighbouring keys on a QWERTY keyboard.
+bool neighbourKeys(char16_t a, char16_t b);
+
 // With a `bound`, any cost above it may be reported as some other cost above
 // it: the comparison stops once the bound cannot be met.
 double typoCost(std::u16string_view typed, std::u16string_view intended, const EditWeights& weights = {},
