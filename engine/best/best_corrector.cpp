@@ -199,11 +199,13 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
   }
 
   // A typo that starts a frequent longer word is more likely a short form
-  // of it ("config", "repo") than a misspelling, unless a longer word is
-  // one slip away ("tabl").
+  // of it ("config", "repo") than a misspelling, unless a frequent word is
+  // one slip away that is longer ("tabl") or only a doubled letter apart
+  // ("controll").
   if (typo.size() >= weights_.shortFormLength && std::none_of(out.begin(), out.end(), [&](const Candidate& c) {
-        return c.word.size() > typo.size() && c.rank != 0 && c.rank <= weights_.shortFormRank &&
-               withinOneEdit(typo, text::toLower(c.word));
+        if (c.rank == 0 || c.rank > weights_.shortFormRank) return false;
+        const std::u16string lw = text::toLower(c.word);
+        return (lw.size() > typo.size() && withinOneEdit(typo, lw)) || cheapSlip(typo, lw);
       })) {
     for (const auto& source : sources_) {
       const std::uint32_t r = source.index->bestRankedExtension(typo, weights_.shortFormExtra);

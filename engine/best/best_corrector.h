@@ -62,9 +62,10 @@ struct RankWeights {
   // short word a second slip is far less likely than one.
   double shortSecondEdit = 0.5;
   // A typo of shortFormLength letters or more that starts a word at least
-  // shortFormExtra letters longer, of at most shortFormRank, and has no
-  // longer candidate of at most that rank within one edit, is taken for a
-  // short form of that word ("config", "repo") and kept as typed.
+  // shortFormExtra letters longer, of at most shortFormRank, is taken for a
+  // short form of that word ("config", "repo") and kept as typed, unless a
+  // candidate of at most that rank is one slip away and longer, or a doubled
+  // letter apart.
   std::size_t shortFormLength = 4;
   std::size_t shortFormExtra = 2;
   std::uint32_t shortFormRank = 20000;
