@@ -1,7 +1,8 @@
 // querymend-quality: how well a correction mode does on a set of real
 // misspellings and typed queries.
 //
-//   querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]
+//   querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] [--misses N]
+//                     [--development] [--tune [--floor TOP1 TOP3] [--set WEIGHT=VALUE]... [--rounds N]]
 //
 // DIR holds dev-pairs.tsv (misspelling, correction, ...) and dev-queries.tsv
 // (kind, query as typed, expected query); the default is ../shared/quality/
@@ -17,7 +18,9 @@
 // queries of tools/quality-data/ (protected shapes, and other names).
 // --tune searches the best mode's weights (one at a time, a few steps each)
 // for the most first suggestions right on the pairs and the one-edit typos
-// together, never letting the pairs' top-1 or top-3 fall, and prints them.
+// together, never letting the pairs' top-1 or top-3 fall (below their start,
+// or the counts --floor gives), and prints them; --set starts a weight
+// elsewhere, --rounds sets the passes over the weights (2; 0 only measures).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -101,7 +104,7 @@ double medianMs(std::vector<double> times) {
 enum TypoKind { kNeighbour, kFirstLetter, kDeletion, kInsertion, kSwap, kKinds };
 constexpr const char* kKindNames[kKinds] = {"neighbour key", "first letter", "deletion", "insertion", "swap"};
 constexpr const char* kClassNames[3] = {"3 letters", "4-5 letters", "6+ letters"};
-constexpr std::uint32_t kTypoRank = 10000;
+constexpr std::uint32_t kTypoRank = 5000;
 constexpr std::size_t kTyposPerClass = 300;
 
 struct Typo {
@@ -381,7 +384,8 @@ double tuneScore(qm::Querymend& component, const std::vector<std::pair<std::u16s
 
 // The cut and the most a convincing candidate may cost are left alone: the
 // pairs always have a one-word answer, so they would only ever loosen them.
-void tune(const std::string& data, const std::string& dictionaries) {
+void tune(const std::string& data, const std::string& dictionaries, Counts floor,
+          const std::vector<std::pair<std::string, double>>& settings, int rounds) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
   std::vector<std::pair<std::u16string, std::u16string>> pairs, typos;
   for (const auto& row : readTable(data + "dev-pairs.tsv"))
@@ -412,14 +416,26 @@ void tune(const std::string& data, const std::string& dictionaries) {
       {"properNoun", &w.properNoun},
       {"shortWordCost", &w.shortWordCost},
       {"shortSecondEdit", &w.shortSecondEdit},
+      {"secondEdit", &w.secondEdit},
+      {"firstNeighbour", &w.edits.firstNeighbour},
   };
+  for (const auto& [name, value] : settings) {
+    const auto knob = std::find_if(knobs.begin(), knobs.end(), [&](const Knob& k) { return name == k.name; });
+    if (knob == knobs.end()) {
+      std::cerr << "querymend-quality: no weight " << name << "\n";
+      std::exit(2);
+    }
+    *knob->value = value;
+  }
   Counts pairCounts, typoCounts;
   const Counts none{0, 0};
   double best = tuneScore(component, pairs, typos, w, none, &pairCounts, &typoCounts);
-  const Counts floor = pairCounts;
+  floor.top1 = std::max(floor.top1, pairCounts.top1);
+  floor.top3 = std::max(floor.top3, pairCounts.top3);
+  if (pairCounts.top1 < floor.top1 || pairCounts.top3 < floor.top3) best = -1;
   std::printf("start: pairs top-1 %ld top-3 %ld of %zu, typos top-1 %ld top-3 %ld of %zu\n", pairCounts.top1,
               pairCounts.top3, pairs.size(), typoCounts.top1, typoCounts.top3, typos.size());
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     for (const auto& knob : knobs) {
       for (double factor : {0.7, 0.85, 1.15, 1.4}) {
         const double old = *knob.value;
@@ -448,6 +464,9 @@ int main(int argc, char** argv) {
   long misses = 0;
   bool tuning = false;
   bool development = false;
+  Counts floor;
+  std::vector<std::pair<std::string, double>> settings;
+  int rounds = 2;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -461,11 +480,20 @@ int main(int argc, char** argv) {
       development = true;
     } else if (arg == "--tune") {
       tuning = true;
+    } else if (arg == "--set" && hasValue) {
+      const std::string setting = argv[++i];
+      const auto eq = setting.find('=');
+      settings.emplace_back(setting.substr(0, eq), eq == std::string::npos ? 0 : std::atof(setting.c_str() + eq + 1));
+    } else if (arg == "--rounds" && hasValue) {
+      rounds = std::atoi(argv[++i]);
+    } else if (arg == "--floor" && i + 2 < argc) {
+      floor.top1 = std::atol(argv[++i]);
+      floor.top3 = std::atol(argv[++i]);
     } else if (arg == "--misses" && hasValue) {
       misses = std::atol(argv[++i]);
     } else {
       std::cerr << "usage: querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] "
-                   "[--misses N] [--development] [--tune]\n";
+                   "[--misses N] [--development] [--tune [--floor TOP1 TOP3] [--set WEIGHT=VALUE]... [--rounds N]]\n";
       return 2;
     }
   }
@@ -473,7 +501,7 @@ int main(int argc, char** argv) {
   if (!dictionaries.empty() && dictionaries.back() != '/') dictionaries += '/';
   try {
     if (tuning) {
-      tune(data, dictionaries);
+      tune(data, dictionaries, floor, settings, rounds);
       return 0;
     }
     if (mode == "both" || mode == "classic") run("classic", data, dictionaries, misses, development);

@@ -163,7 +163,7 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
       if (std::binary_search(sounds.begin(), sounds.end(), id)) {
         cost = std::max(0.0, cost - weights_.soundAlikeBonus);
       }
-      if (shortTypo && !withinOneEdit(typo, lw)) cost += weights_.shortSecondEdit;
+      if (!withinOneEdit(typo, lw)) cost += shortTypo ? weights_.shortSecondEdit : weights_.secondEdit;
       if (cost > limit || banned(lw)) continue;
       // Past the allowance of its length, a short typo is one costly slip
       // from a frequent word, never from a rare one.

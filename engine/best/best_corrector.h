@@ -46,11 +46,11 @@ struct Candidate {
 struct RankWeights {
   EditWeights edits;
   double costWeight = 4.6;
-  double rankOffset = 35.0;
+  double rankOffset = 56.0;
   double unrankedRank = 102000.0;  // the rank of words the ranked list lacks
   double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
   double cut = 1.2;                // the cost of cutting run-together words apart
-  double soundAlikeBonus = 0.34;   // less cost for a word that sounds like the typo
+  double soundAlikeBonus = 0.2;   // less cost for a word that sounds like the typo
   double properNoun = 1.05;
   double maxCostPerLetter = 0.4;  // a convincing candidate costs at most this per letter, and at most 3
   // A typo of three to kShortWord letters may be any one edit from a word of
@@ -61,6 +61,7 @@ struct RankWeights {
   // swap) from a typo of up to kShortWord letters costs this much more: in a
   // short word a second slip is far less likely than one.
   double shortSecondEdit = 0.5;
+  double secondEdit = 0;  // the same for longer typos
   // A typo of shortFormLength letters or more that starts a word at least
   // shortFormExtra letters longer, of at most shortFormRank, is taken for a
   // short form of that word ("config", "repo") and kept as typed, unless a

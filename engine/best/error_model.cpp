@@ -138,7 +138,9 @@ double typoCost(std::u16string_view typed, std::u16string_view intended, const E
     for (std::size_t j = 1; j <= m; ++j) {
       const char16_t b = intended[j - 1];
       const double f = at(i, j);
-      double best = d[i - 1][j - 1] + substitution(a, b, w) * f;
+      // A neighbouring key is the one slip of the first letter that is common.
+      const double firstFactor = (i == 1 && j == 1 && neighbourKeys(a, b)) ? w.firstNeighbour : f;
+      double best = d[i - 1][j - 1] + substitution(a, b, w) * firstFactor;
       // An extra letter typed: cheap when it repeats its neighbour.
       const bool repeat = (i >= 2 && typed[i - 2] == a) || (a == b);
       best = std::min(best, d[i - 1][j] + (isMark(a) ? w.mark : repeat ? w.doubled : w.insert * f));

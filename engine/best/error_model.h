@@ -32,7 +32,8 @@ struct EditWeights {
   double vowelDrop = 0.53;    // a vowel left out
   double transpose = 0.6;     // two neighbours swapped
   double mark = 0.3;          // an apostrophe or hyphen left out or put in
-  double firstLetter = 1.3;   // factor for edits of the first letter
+  double firstLetter = 1.3;     // factor for edits of the first letter
+  double firstNeighbour = 0.8;  // the same for a neighbouring key typed for the first letter
   double spelling = 0.85;     // factor for the costs of alike spellings ("f" for "ph")
 };
 
