@@ -12,9 +12,9 @@ namespace qm::query {
 
 Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check, const SuggestFn& suggest,
                                  bool keepUnsuggested) {
-  return collectAlternativesAt(
-      tokens, check, [&suggest](std::size_t, std::u16string_view token) { return suggest(token); }, keepUnsuggested,
-      {});
+  return collectAlternativesAt(tokens, check,
+                               [&suggest](std::size_t, std::u16string_view token) { return suggest(token); },
+                               keepUnsuggested, {});
 }
 
 Alternatives collectAlternativesAt(std::vector<std::u16string>& tokens, const CheckFn& check,

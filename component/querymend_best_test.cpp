@@ -68,17 +68,17 @@ TEST_F(BestModeTest, NamesAcronymsAndModelNumbersAreKept) {
     const char* query;
     const char* corrected;
   } cases[] = {
-      {"DOH cat", ""},                    // capitals: not for a substitution
-      {"TEH cat", "THE cat"},             // but for a swap of a frequent word
-      {"teh 1TB dgo", "the 1TB dog"},     // digits
-      {"ovr-4090 fxo", "ovr-4090 fox"},   // a run joined by "-" with a digit is one token
-      {"cta.v2", ""},                     // ... by "."
-      {"iFox eBat C++ H&M", ""},          // mixed case and signs
-      {"cheap Hotls", ""},                // a capital after the first word
+      {"DOH cat", ""},                   // capitals: not for a substitution
+      {"TEH cat", "THE cat"},            // but for a swap of a frequent word
+      {"teh 1TB dgo", "the 1TB dog"},    // digits
+      {"ovr-4090 fxo", "ovr-4090 fox"},  // a run joined by "-" with a digit is one token
+      {"cta.v2", ""},                    // ... by "."
+      {"iFox eBat C++ H&M", ""},         // mixed case and signs
+      {"cheap Hotls", ""},               // a capital after the first word
       {"cheap Hotles", "cheap Hotels"},
-      {"Dgo cat", "Dog cat"},             // the first word's capital is no name
-      {"FOX Kubernetes DOG", ""},         // known in another case
-      {"cta", "cat"},                     // small letters: corrected as before
+      {"Dgo cat", "Dog cat"},      // the first word's capital is no name
+      {"FOX Kubernetes DOG", ""},  // known in another case
+      {"cta", "cat"},              // small letters: corrected as before
   };
   for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
   EXPECT_TRUE(q.getWordSuggestions(Variant(u"DOH")).toStrings().empty());

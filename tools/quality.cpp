@@ -166,9 +166,9 @@ std::vector<Typo> makeTypos(qm::Querymend& component) {
     }
   }
   std::sort(ranked.begin(), ranked.end());
-  ranked.erase(std::unique(ranked.begin(), ranked.end(),
-                           [](const auto& a, const auto& b) { return a.second == b.second; }),
-               ranked.end());
+  ranked.erase(
+      std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+      ranked.end());
   std::mt19937 random(22);
   std::shuffle(ranked.begin(), ranked.end(), random);
   std::vector<Typo> typos;

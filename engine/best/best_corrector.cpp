@@ -279,11 +279,11 @@ std::vector<bool> BestCorrector::keptTokens(const std::vector<std::u16string>& t
     std::size_t end = start + 1;
     while (end + 1 < n && isJoiner(tokens[end]) && isWordToken(tokens[end + 1])) end += 2;
     const bool digit = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                                   tokens.begin() + static_cast<std::ptrdiff_t>(end), [](const std::u16string& t) {
-                                     return std::any_of(t.begin(), t.end(), isDigit);
-                                   });
-    if (digit && end - start > 1) std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start),
-                                            kept.begin() + static_cast<std::ptrdiff_t>(end), true);
+                                   tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [](const std::u16string& t) { return std::any_of(t.begin(), t.end(), isDigit); });
+    if (digit && end - start > 1)
+      std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start), kept.begin() + static_cast<std::ptrdiff_t>(end),
+                true);
     start = end;
   }
   // Entries of several tokens, matched as written from a word token on; the

@@ -32,9 +32,9 @@ namespace qm::best {
 class CandidateIndex;
 
 struct Candidate {
-  std::u16string word;  // as stored in the dictionary; two words for a cut
-  double cost = 0;      // the error model's cost of the typo given this word
-  double score = 0;     // lower is better
+  std::u16string word;     // as stored in the dictionary; two words for a cut
+  double cost = 0;         // the error model's cost of the typo given this word
+  double score = 0;        // lower is better
   std::uint32_t rank = 0;  // the word's place in its ranked list; 0 for none, or a cut
 };
 
@@ -50,7 +50,7 @@ struct RankWeights {
   double unrankedRank = 102000.0;  // the rank of words the ranked list lacks
   double customRank = 3000.0;      // the rank of words of a dictionary without ranks (a site's own)
   double cut = 1.2;                // the cost of cutting run-together words apart
-  double soundAlikeBonus = 0.2;   // less cost for a word that sounds like the typo
+  double soundAlikeBonus = 0.2;    // less cost for a word that sounds like the typo
   double properNoun = 1.05;
   double maxCostPerLetter = 0.4;  // a convincing candidate costs at most this per letter, and at most 3
   // A typo of three to kShortWord letters may be any one edit from a word of
