@@ -308,7 +308,10 @@ struct Service::Impl {
       q->setLanguages(*startLanguages);
     }
     for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
-    for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
+    // Held for the loop: a range over *currentCustomLists() would outlive
+    // the pointer, and a list replaced meanwhile would be freed under it.
+    const auto lists = currentCustomLists();
+    for (const auto& [id, words] : *lists) q->addCustomDictionaryFromArray(Variant(id), words, false);
     if (bannedWords) q->setBannedWords(*bannedWords);
     q->setMode(Variant(text::fromUtf8(options.mode)));
     return q;
