@@ -34,6 +34,7 @@ int run(int argc, char** argv) {
   CLI::App app("querymend-server answers \"did you mean\" questions over HTTP/JSON and serves a demo search page.",
                "querymend-server");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("querymend-server ") + QM_VERSION);
   app.add_option("--dictionaries", options.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", options.languages, "Languages to select, comma-separated (ALL, NONE)")
@@ -77,6 +78,9 @@ int run(int argc, char** argv) {
   app.add_flag("--quiet", quiet, "No access log on standard error");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       std::cout << app.help();
