@@ -70,7 +70,14 @@ configure_file(${PROJECT_SOURCE_DIR}/deploy/systemd/querymend-server.service.in
 configure_file(${PROJECT_SOURCE_DIR}/deploy/systemd/querymend-server.default.in
   ${PROJECT_BINARY_DIR}/querymend-server.default @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/querymend-server.service DESTINATION lib/systemd/system COMPONENT server)
-install(FILES ${PROJECT_BINARY_DIR}/querymend-server.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default
+# Under the prefix, so an install into a scratch prefix stays there; only
+# the prefix /usr puts it in /etc, as Debian's packages do.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(qm_defaults_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default)
+else()
+  set(qm_defaults_dir ${CMAKE_INSTALL_SYSCONFDIR}/default)
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/querymend-server.default DESTINATION ${qm_defaults_dir}
   RENAME querymend-server COMPONENT server)
 
 # Each package carries the licence of what it holds: the code's, and for a

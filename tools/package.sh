@@ -50,15 +50,8 @@ trap finish EXIT
 echo "package: installing them with dpkg" >&2
 $sudo dpkg -i "${debs[@]}" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
 
-passed=0 failed=0
-expect() {  # expect NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED %s:\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-  fi
-}
+# shellcheck source=expect.sh
+. tools/expect.sh
 version=$(dpkg-deb -f "$build"/packages/querymend_*.deb Version)
 # As a site runs them: from elsewhere, with no pointer to a dictionary folder.
 cd "$work"
