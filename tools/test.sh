@@ -15,7 +15,7 @@ build() {
 run_tests() {
   local log=$1; shift
   if ctest "$@" --output-on-failure >"$log" 2>&1; then
-    grep -E "tests passed|tests failed|Not Run|Skipped" "$log" >&2 || true
+    grep -E "^[0-9]+% tests passed|\*\*\*Skipped|\*\*\*Not Run" "$log" >&2 || true
   else
     cat "$log" >&2
     exit 1
