@@ -31,7 +31,7 @@ group_packages() {
     man) echo help2man ;;
     languages) echo wamerican wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian \
                     wportuguese wspanish wswedish ;;
-    tests) echo libgtest-dev libgmock-dev dpkg-dev file nginx-light curl python3-yaml \
+    tests) echo libgtest-dev libgmock-dev dpkg-dev file man-db nginx-light curl python3-yaml \
                 "$(group_packages python)" "$(group_packages man)" "$(group_packages languages)" ;;
     bench) echo libbenchmark-dev libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
