@@ -31,7 +31,7 @@ case "$duration" in ''|*[!0-9]*) echo "--duration takes whole seconds" >&2; exit
 # One worker per connection (each worker serves one connection at a time).
 server_threads="${server_threads:-$((connections + 8))}"
 
-bash "$root/tools/deps.sh" >&2
+bash "$root/tools/deps.sh" build load
 launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$root/build/release/build.ninja" ]; then
   cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \

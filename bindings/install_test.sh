@@ -11,16 +11,8 @@ build=$1 source=$2 version=$3
 flags=${QM_SANITIZE_FLAGS:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-passed=0 failed=0
-
-expect() {  # expect NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED %s:\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-  fi
-}
+# shellcheck source=../tools/expect.sh
+. "$source/tools/expect.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 # The library looks for dictionaries in the data folder of the prefix it was
@@ -77,7 +69,7 @@ expect "python answer" "$answer" \
 
 # Only the public interface is exported.
 unexpected=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; print }' | sed 's/^ *//' |
-  grep -Ev '^(qm_[a-z_]+|qm::(Querymend::(Querymend|~Querymend|get|set|add|checkWord|validate|phoneticKey|similarityScore|defaultDictionaryFolder)|Variant::|Error::|raise\(|error(Catalogue|Entry|Kind)\(|buildLanguageDictionary\(|text::|plain::(Error|Querymend)::|host::createObject\(|operator==\(qm::Variant)|(typeinfo|typeinfo name|vtable) for qm::(plain::)?Error$)' || true)
+  grep -Ev '^(qm_[a-z_]+|qm::(Querymend::(Querymend|~Querymend|get|set|add|checkWord|validate|phoneticKey|similarityScore|defaultDictionaryFolder)|Variant::|Error::|raise\(|error(Catalogue|Entry|Kind)\(|buildLanguageDictionary\(|text::|wordlist::decodeFileText\(|plain::(Error|Querymend)::|host::createObject\(|operator==\(qm::Variant)|(typeinfo|typeinfo name|vtable) for qm::(plain::)?Error$)' || true)
 expect "exported symbols outside the interface" "" "$unexpected"
 expect "soname" "libASPQuerymend.so.${version%.*}" "$(readelf -d "$lib" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
 

@@ -312,9 +312,11 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
   std::vector<std::u16string> tokens = objDocument->Tokens();
   startSuggestionWork();
 
-  const query::Alternatives table = query::collectAlternatives(
+  const std::vector<bool> kept = objChecker->queryTokens(tokens);
+  const query::Alternatives table = query::collectAlternativesAt(
       tokens, [this](std::u16string_view token) { return objChecker->queryWordPasses(token); },
-      [this](std::u16string_view token) { return objChecker->querySuggestions(token); }, binBestMode);
+      [this](std::size_t at, std::u16string_view token) { return objChecker->querySuggestions(token, at); },
+      binBestMode, kept);
 
   if (text::toUpper(mode) == u"TOP") {
     // The walk runs over the tokens that can change only; the vectors and

@@ -32,18 +32,35 @@ void OrthexChecker::startQuery(bool bestMode) {
   options_ = options;
   bestMode_ = bestMode;
   best_.reset();
+  guardedTokens_.clear();
+}
+
+best::BestCorrector& OrthexChecker::corrector() {
+  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
+  return *best_;
+}
+
+std::vector<bool> OrthexChecker::queryTokens(const std::vector<std::u16string>& tokens) {
+  if (!bestMode_) return {};
+  guardedTokens_ = best::BestCorrector::guardedTokens(tokens);
+  return corrector().keptTokens(tokens);
 }
 
 bool OrthexChecker::queryWordPasses(std::u16string_view word) {
-  if (bestMode_ && !best::BestCorrector::storable(word)) return true;
-  return SpellCheck(word);
+  if (!bestMode_) return SpellCheck(word);
+  // A word with letters no dictionary file can hold is no misspelling of a
+  // dictionary word, and a word a dictionary holds in another case ("asus",
+  // "Paris") is what was meant.
+  return !best::BestCorrector::storable(word) || SpellCheck(word) || corrector().knownInAnyCase(word);
 }
 
-std::vector<std::u16string> OrthexChecker::querySuggestions(std::u16string_view word) {
+std::vector<std::u16string> OrthexChecker::querySuggestions(std::u16string_view word, std::size_t at) {
   if (!bestMode_) return Suggestions(word);
+  // One budget bounds a query in either mode: the best mode's candidate
+  // search grows with the word's length as the engine's does.
   chargeSuggestionWork(word.size());
-  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
-  return best_->suggest(word);
+  const bool guarded = at < guardedTokens_.size() && guardedTokens_[at];
+  return corrector().suggest(word, best::BestCorrector::kSuggestions, guarded);
 }
 
 // ----- Word check -----

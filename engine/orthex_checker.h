@@ -187,23 +187,31 @@ class OrthexChecker {
   // ===== A query's words, in either correction mode =====
   // Starts one query (or one word's suggestions): the check's options for
   // queries (the best mode checks words in capitals too), and the mode the
-  // two calls below answer in. The best mode's corrector (BestCorrector,
-  // engine/best/best_corrector.h) is made on the first suggestions the
-  // query needs, over the selection and banned words of that moment and the
-  // snapshots the check reads.
+  // calls below answer in. The best mode's corrector (BestCorrector,
+  // engine/best/best_corrector.h) is made on first need, over the selection
+  // and banned words of that moment and the snapshots the check reads.
   void startQuery(bool bestMode);
+  // The query's tokens, as the document cut them: in the best mode, which
+  // are kept as typed whatever they are (a flag per token: the tokens of an
+  // entry of a selected dictionary) and which are guarded (shapes typed on
+  // purpose); nothing in the classic mode.
+  std::vector<bool> queryTokens(const std::vector<std::u16string>& tokens);
   // Whether a word of the query passes: SpellCheck, and in the best mode
-  // also a word holding a character no dictionary file can hold (it cannot
-  // be a misspelling of a dictionary word).
+  // also a word holding a character no dictionary file can hold, or one a
+  // dictionary holds in another case.
   bool queryWordPasses(std::u16string_view word);
-  // The suggestions for a word of the query, best first: Suggestions in the
-  // classic mode; in the best mode the corrector's, its work charged first
-  // as the classic mode charges it.
-  std::vector<std::u16string> querySuggestions(std::u16string_view word);
+  // The suggestions for a word of the query (token `at` of queryTokens, or
+  // a word on its own), best first: Suggestions in the classic mode; in the
+  // best mode the corrector's, its work charged first as the classic mode
+  // charges it.
+  std::vector<std::u16string> querySuggestions(std::u16string_view word, std::size_t at = kNoToken);
+  static constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
 
  private:
+  best::BestCorrector& corrector();
   bool bestMode_ = false;
   std::unique_ptr<best::BestCorrector> best_;
+  std::vector<bool> guardedTokens_;
 
  public:
   // ===== Word check (WordCheck, engine/check/word_check.h) =====

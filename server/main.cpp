@@ -1,7 +1,7 @@
 // querymend-server: "did you mean" over HTTP/JSON, with a demo search page.
 //
 //   querymend-server [--dictionaries DIR] [--languages LIST] [--custom FILE]...
-//                    [--banned LIST] [--listen ADDR] [--port N] ...
+//                    [--banned LIST] [--mode classic|best] [--listen ADDR] [--port N] ...
 //
 // Exit codes: 0 after a clean shutdown (SIGTERM or SIGINT: stop accepting,
 // answer what is in flight), 1 when the dictionaries or the address cannot be
@@ -24,6 +24,7 @@ constexpr const char* kFooter =
     "  querymend-server --port 8080\n"
     "  curl 'http://127.0.0.1:8080/v1/correct?q=teh+qiuck+borwn+fox'\n"
     "  querymend-server --listen 0.0.0.0 --cors-origin https://shop.example --admin-token-file /etc/querymend/token\n"
+    "  querymend-server --admin-token-file /etc/querymend/token --site-lists /srv/querymend/site-lists\n"
     "Endpoints: /v1/correct /v1/alternatives /v1/safe /v1/check /v1/suggest /v1/languages\n"
     "           PUT /v1/custom/{id}, /healthz /readyz /metrics, and the search page at /.";
 
@@ -34,6 +35,7 @@ int run(int argc, char** argv) {
   CLI::App app("querymend-server answers \"did you mean\" questions over HTTP/JSON and serves a demo search page.",
                "querymend-server");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("querymend-server ") + QM_VERSION);
   app.add_option("--dictionaries", options.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", options.languages, "Languages to select, comma-separated (ALL, NONE)")
@@ -42,6 +44,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   app.add_option("--banned", options.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_option("--mode", options.mode, "Correction mode of requests that name none (classic, best)")
+      ->check(CLI::IsMember({"classic", "best"}))
+      ->capture_default_str();
   app.add_option("--listen", options.listen, "Address to listen on")->type_name("ADDR")->capture_default_str();
   app.add_option("--port", options.port, "Port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))
@@ -74,9 +79,21 @@ int run(int argc, char** argv) {
   app.add_option("--max-custom-bytes", options.maxCustomBytes, "Largest body PUT /v1/custom/{id} accepts")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30))
       ->capture_default_str();
+  app.add_option("--site-lists", options.siteLists,
+                 "Folder of site word lists (ID.words) shared by replicas: PUT writes there, and every replica "
+                 "watching it answers with its lists")
+      ->type_name("DIR");
+  app.add_option("--site-lists-poll", options.siteListsPollMs,
+                 "Milliseconds between two looks at the --site-lists folder")
+      ->type_name("MS")
+      ->check(CLI::Range(50, 60000))
+      ->capture_default_str();
   app.add_flag("--quiet", quiet, "No access log on standard error");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       std::cout << app.help();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "server/metrics.h"
+#include "server/site_lists.h"
 #include "server/web_assets.h"
 #include "server/word_alignment.h"
 
@@ -241,6 +243,13 @@ struct Service::Impl {
   std::mutex customBuildMutex;  // one rebuild at a time
   std::shared_ptr<const CustomLists> customLists = std::make_shared<CustomLists>();
 
+  // The site-list folder and the thread that watches it (options.siteLists).
+  std::unique_ptr<SiteListFolder> siteLists;
+  std::thread siteListWatcher;
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  bool watchStop = false;  // guarded by watchMutex
+
   explicit Impl(ServiceOptions o) : options(std::move(o)) {
     if (options.dictionaries) {
       std::error_code ec;
@@ -248,14 +257,85 @@ struct Service::Impl {
       std::string path = ec ? *options.dictionaries : absolute.lexically_normal().string();
       if (path.empty() || path.back() != '/') path += '/';
       configuration.dictionaryFolder = text::fromUtf8(path);
+    } else {
+      configuration.dictionaryFolder = Querymend::defaultDictionaryFolder().toText();
     }
+    configuration.mode = text::fromUtf8(options.mode);
     if (options.languages) configuration.languages = text::fromUtf8(*options.languages);
     for (const auto& file : options.customs) configuration.customDictionaries.push_back(text::fromUtf8(file));
     if (options.banned) configuration.bannedWords = text::split(text::fromUtf8(*options.banned), u",");
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
+    if (options.siteLists) {
+      siteLists = std::make_unique<SiteListFolder>(
+          *options.siteLists, SiteListFolder::Limits{options.maxCustomLists, options.maxCustomBytes},
+          [](const std::string& warning) { std::fprintf(stderr, "querymend-server: %s\n", warning.c_str()); });
+      reloadSiteLists();
+    }
     warmUp();
     setUpHttp();
+    if (siteLists) siteListWatcher = std::thread([this] { watchSiteLists(); });
+  }
+
+  ~Impl() { stopWatching(); }
+
+  void stopWatching() {
+    {
+      std::lock_guard lock(watchMutex);
+      watchStop = true;
+    }
+    watchWake.notify_all();
+    if (siteListWatcher.joinable()) siteListWatcher.join();
+  }
+
+  // ----- Site-list folder -----
+
+  // Takes the folder's lists when a file changed: each new or different list is
+  // built into the store with overwrite (in one step, so a request reads the
+  // old list or the new one, never part of each), then the set is published
+  // for later requests.
+  void reloadSiteLists() {
+    std::lock_guard build(customBuildMutex);
+    auto found = siteLists->scan();
+    if (!found) return;
+    auto lists = std::make_shared<CustomLists>();
+    std::unique_ptr<Querymend> c;
+    for (auto& list : *found) {
+      const std::u16string key = text::toUpper(text::fromUtf8(list.id));
+      const auto old = std::find_if(customLists->begin(), customLists->end(),
+                                    [&](const auto& e) { return e.first == key; });
+      Variant array = Variant::fromStrings(std::move(list.words));
+      if (old == customLists->end() || !(old->second == array)) {
+        if (!c) c = std::make_unique<Querymend>(Variant(configuration.dictionaryFolder));
+        c->addCustomDictionaryFromArray(Variant(key), array, true);
+        if (options.accessLog) {
+          std::fprintf(stderr, "querymend-server: site word list %s: %zu words\n", list.id.c_str(),
+                       array.toStrings().size());
+        }
+      }
+      lists->emplace_back(key, std::move(array));
+    }
+    std::lock_guard lock(customMutex);
+    customLists = lists;
+  }
+
+  void watchSiteLists() {
+    const auto interval = std::chrono::milliseconds(std::max(1, options.siteListsPollMs));
+    std::unique_lock lock(watchMutex);
+    while (!watchWake.wait_for(lock, interval, [this] { return watchStop; })) {
+      lock.unlock();
+      try {
+        reloadSiteLists();
+      } catch (const Error& e) {
+        // A list the store refuses keeps the lists as they were; the next
+        // change of the folder tries again.
+        std::fprintf(stderr, "querymend-server: site word lists not reloaded: %s\n",
+                     text::toUtf8(e.description()).c_str());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "querymend-server: site word lists not reloaded: %s\n", e.what());
+      }
+      lock.lock();
+    }
   }
 
   // ----- Components -----
@@ -266,7 +346,8 @@ struct Service::Impl {
   }
 
   // A component as the page host makes one, with the start-up options, the
-  // site word lists and the request's languages and mode applied. The
+  // site word lists and the request's languages and mode applied (the
+  // service's mode unless the request names one; any other is error 5). The
   // component matches a visitor's language names with the installed ones,
   // without regard to case, and refuses any other (100), so a name from a
   // visitor never reaches a file path.
@@ -276,7 +357,10 @@ struct Service::Impl {
     if (lang) request.languages = text::fromUtf8(*lang);
     if (mode) request.mode = text::fromUtf8(*mode);
     auto q = std::make_unique<Querymend>(request);
-    for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
+    // Held for the loop: a range over *currentCustomLists() would outlive
+    // the pointer, and a list replaced meanwhile would be freed under it.
+    const auto lists = currentCustomLists();
+    for (const auto& [id, words] : *lists) q->addCustomDictionaryFromArray(Variant(id), words, false);
     return q;
   }
 
@@ -339,7 +423,9 @@ struct Service::Impl {
     auto c = component(p);
     const std::u16string query = text::fromUtf8(q);
     const std::u16string corrected = c->getSuggestionString(Variant(query)).toText();
-    const bool changed = !corrected.empty();
+    // The classic mode drops every word it cannot correct; a query of such
+    // words alone comes back blank, which proposes nothing.
+    const bool changed = !text::trim(corrected).empty();
     json words = json::array();
     const std::u16string& shown = changed ? corrected : query;
     for (const auto& change : alignWords(query, shown)) {
@@ -436,6 +522,7 @@ struct Service::Impl {
       if (!w.is_string()) fail(400, kTypeMismatch, "The body must be a JSON array of words.");
       words.push_back(text::fromUtf8(w.get_ref<const std::string&>()));
     }
+    if (siteLists) return putSiteList(id, value);
     const std::u16string key = text::toUpper(text::fromUtf8(id));
     const Variant array = Variant::fromStrings(std::move(words));
 
@@ -459,6 +546,35 @@ struct Service::Impl {
       customLists = lists;
     }
     // c selects what a new component would: every list, this one included.
+    countDictionaries(*c);
+    return {{"id", id}, {"words", value.size()}};
+  }
+
+  // With a site-list folder the list is written there, and this replica
+  // takes it at once rather than at its next look at the folder.
+  json putSiteList(const std::string& id, const json& value) {
+    std::vector<std::string> words;
+    words.reserve(value.size());
+    for (const auto& w : value) words.push_back(w.get<std::string>());
+    {
+      std::lock_guard build(customBuildMutex);
+      const std::u16string key = text::toUpper(text::fromUtf8(id));
+      const bool known = std::any_of(customLists->begin(), customLists->end(),
+                                     [&](const auto& e) { return e.first == key; });
+      if (!known && customLists->size() >= options.maxCustomLists) {
+        fail(400, kInvalidArgument,
+             "Too many site word lists: at most " + std::to_string(options.maxCustomLists) + ".");
+      }
+      try {
+        siteLists->write(id, words);
+      } catch (const std::invalid_argument& e) {
+        fail(400, kInvalidArgument, e.what());
+      } catch (const std::runtime_error& e) {
+        fail(500, kInternalError, e.what());
+      }
+    }
+    reloadSiteLists();
+    auto c = component(std::nullopt);
     countDictionaries(*c);
     return {{"id", id}, {"words", value.size()}};
   }
