@@ -10,7 +10,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache
       wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
       wspanish wswedish
       # the service, its load test and its browser test
-      libcpp-httplib-dev wrk chromium nodejs
+      libboost-dev libcpp-httplib-dev wrk chromium nodejs
       # libFuzzer for fuzz/
       clang-14 libclang-rt-14-dev)
 sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
