@@ -396,6 +396,39 @@ TEST(ServiceStartTest, RefusesAConfigurationTheComponentRefuses) {
   fsys::remove_all(empty);
 }
 
+// A damaged dictionary in the folder costs only its own language: the
+// service starts and stays ready, names it in /readyz, and a request that
+// selects it gets its error.
+TEST(ServiceStartTest, ADamagedDictionaryCostsOnlyItsLanguage) {
+  const fsys::path folder = fsys::temp_directory_path() / ("querymend_damaged_" + std::to_string(::getpid()));
+  fsys::create_directories(folder);
+  fsys::copy_file(kFolder + "english.dic", folder / "english.dic", fsys::copy_options::overwrite_existing);
+  std::ofstream(folder / "z.dic").close();
+  ServiceOptions options = fixtureOptions();
+  options.dictionaries = folder.string() + "/";
+  {
+    Running s(options);
+    for (const char* target : {"/v1/correct?q=teh%20cat", "/v1/correct?q=teh%20cat&lang=english"}) {
+      EXPECT_EQ(bodyOf(s.client().Get(target))["corrected"], "the cat") << target;
+    }
+    const json ready = bodyOf(s.client().Get("/readyz"));
+    EXPECT_EQ(ready["dictionaries"], json({"english"}));
+    ASSERT_EQ(ready["skipped"].size(), 1u) << ready;
+    EXPECT_EQ(ready["skipped"][0]["file"], "z.dic");
+    EXPECT_EQ(ready["skipped"][0]["error"]["number"], 103);
+    auto chosen = s.client().Get("/v1/correct?q=teh&lang=Z");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->status, 500);
+    EXPECT_NE(bodyOf(chosen)["error"]["description"].get<std::string>().find("'z' Is Damaged"), std::string::npos);
+
+    // One more dropped in while it serves.
+    std::ofstream(folder / "y.dic") << "junk";
+    EXPECT_EQ(bodyOf(s.client().Get("/v1/correct?q=teh%20cat"))["corrected"], "the cat");
+    EXPECT_EQ(bodyOf(s.client().Get("/readyz"))["skipped"].size(), 2u);
+  }
+  fsys::remove_all(folder);
+}
+
 // The program itself: it logs each request on standard error and ends with
 // exit 0 on SIGTERM after answering.
 TEST(ServerProgramTest, LogsRequestsAndStopsCleanlyOnSigterm) {

@@ -26,7 +26,7 @@ QM_REQUIRE_BROWSER_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stackt
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DQM_WERROR=ON -DQM_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build/tsan -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L concurrency -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -L 'concurrency|hostile' -j "$jobs"
 
 # Every fuzzing harness for about a minute (clang, ASan+UBSan).
 bash tools/fuzz.sh 60
