@@ -173,20 +173,27 @@ struct Server::Impl {
   std::mutex mutex;
   std::unordered_map<std::string, std::size_t> perClient;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
-  bool stopping = false;  // on the I/O thread only
-  // Set once the I/O thread has ended: connections released after it (by
+  std::atomic<bool> stopping{false};
+  // Set once the I/O threads have ended: connections released after it (by
   // the pool dropping its tasks, by the context's own destruction) post
   // nothing to it.
   std::atomic<bool> ioDone{false};
 
-  asio::io_context io{1};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer retry{io};
-  asio::steady_timer deadline{io};
+  asio::io_context io;
+  // The acceptor, its timers and the stop run on one strand; each
+  // connection has its own.
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
+  tcp::acceptor acceptor{control};
+  asio::steady_timer retry{control};
+  asio::steady_timer deadline{control};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   WorkerPool pool;
 
-  Impl(Options o, Application& a) : options(std::move(o)), app(a), pool(std::max<std::size_t>(1, options.workers)) {}
+  Impl(Options o, Application& a)
+      : options(std::move(o)),
+        app(a),
+        io(static_cast<int>(std::max<std::size_t>(1, options.ioThreads))),
+        pool(std::max<std::size_t>(1, options.workers)) {}
   ~Impl() {
     ioDone = true;
     pool.shutdown();
@@ -450,8 +457,8 @@ void Server::Impl::release(Connection* connection, const std::string& address) {
   open.erase(connection);
   if (auto found = perClient.find(address); found != perClient.end() && --found->second == 0) perClient.erase(found);
   if (open.empty() && !ioDone) {
-    // The last connection of a stopping server: the I/O thread may end.
-    asio::post(io, [this] {
+    // The last connection of a stopping server: the I/O threads may end.
+    asio::post(control, [this] {
       if (stopping) finishStop();
     });
   }
@@ -487,8 +494,7 @@ void Server::Impl::accept() {
 }
 
 void Server::Impl::beginStop() {
-  if (stopping) return;
-  stopping = true;
+  if (stopping.exchange(true)) return;
   beast::error_code ignored;
   acceptor.close(ignored);
   retry.cancel();
@@ -541,14 +547,17 @@ int Server::bind() {
 
 void Server::run() {
   impl_->keepRunning.emplace(impl_->io.get_executor());
-  if (impl_->acceptor.is_open()) impl_->accept();
+  if (impl_->acceptor.is_open()) asio::post(impl_->control, [impl = impl_.get()] { impl->accept(); });
+  std::vector<std::thread> more;
+  for (std::size_t i = 1; i < impl_->options.ioThreads; ++i) more.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
+  for (auto& t : more) t.join();
   impl_->ioDone = true;
   impl_->pool.shutdown();
 }
 
 void Server::stop() {
-  asio::post(impl_->io, [impl = impl_.get()] { impl->beginStop(); });
+  asio::post(impl_->control, [impl = impl_.get()] { impl->beginStop(); });
 }
 
 }  // namespace qm::server::http

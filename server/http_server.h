@@ -1,5 +1,5 @@
-// The service's HTTP/1.1 transport: event-driven connections on one I/O
-// thread, and the application's answers computed on a bounded pool of
+// The service's HTTP/1.1 transport: event-driven connections on a few I/O
+// threads, and the application's answers computed on a bounded pool of
 // workers, so a slow or idle client costs a socket and a little memory, never
 // a worker.
 //
@@ -59,13 +59,13 @@ struct Response {
 class Application {
  public:
   virtual ~Application() = default;
-  // On the I/O thread, from a request's head alone (the body is not read
+  // On an I/O thread, from a request's head alone (the body is not read
   // yet): the most body bytes to read, or nothing when `refusal` holds the
   // answer, which is then sent with the body left unread. Must be cheap.
   virtual std::optional<std::size_t> admit(const Request& head, Response& refusal) = 0;
   // On a worker: the answer to a whole request.
   virtual void handle(const Request& request, Response& response) = 0;
-  // On the I/O thread: the transport refuses a request itself (`response`
+  // On an I/O thread: the transport refuses a request itself (`response`
   // holds the status: 400 malformed, 413, 414, 431, 503 over a connection
   // cap); the application gives it a body. `request` holds what was read.
   virtual void refused(const Request& request, Response& response) = 0;
@@ -77,6 +77,7 @@ struct Options {
   std::string listen = "127.0.0.1";
   int port = 8080;
   std::size_t workers = 64;
+  std::size_t ioThreads = 2;
   std::chrono::milliseconds headerTimeout{5000};  // a request's whole head, from its first byte
   std::chrono::milliseconds bodyTimeout{5000};    // a request's whole body
   std::chrono::milliseconds writeTimeout{5000};   // a whole answer
@@ -99,7 +100,8 @@ class Server {
 
   // Binds and listens; returns the port. Throws std::runtime_error.
   int bind();
-  // Serves on the calling thread until stop(); returns once every request
+  // Serves on the calling thread (and ioThreads - 1 more) until stop();
+  // returns once every request
   // in flight is answered, or the shutdown deadline has passed.
   void run();
   // From any thread: stops accepting, closes idle connections, answers what

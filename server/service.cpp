@@ -710,7 +710,7 @@ struct Service::Impl : http::Application {
     res.set_content(jsonText(body), "application/json");
   }
 
-  // On the I/O thread, from the head alone: a request with a body is read
+  // On an I/O thread, from the head alone: a request with a body is read
   // only once checkHead accepts it.
   std::optional<std::size_t> admit(const http::Request& req, http::Response& res) override {
     if (!req.chunked && req.contentLength.value_or(0) == 0 && !req.has_header("Content-Encoding")) return 0;
@@ -770,6 +770,9 @@ struct Service::Impl : http::Application {
     o.listen = options.listen;
     o.port = options.port;
     o.workers = static_cast<std::size_t>(std::max(1, options.threads));
+    // Parsing and writing are cheap next to a correction: two I/O threads
+    // keep up with the workers on a small machine, one on a single core.
+    o.ioThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
     o.headerTimeout = seconds(options.headerTimeoutSeconds);
     o.bodyTimeout = seconds(options.readTimeoutSeconds);
     o.writeTimeout = seconds(options.writeTimeoutSeconds);
