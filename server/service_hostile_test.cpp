@@ -243,6 +243,31 @@ TEST(ServiceHostileTest, RefusesCostlyJsonCheaply) {
         << answer.substr(0, 300);
     EXPECT_LT(Clock::now() - start, milliseconds(1000)) << body.size() << " bytes";
   }
+  // A large body of plain size is read and answered whatever its content
+  // type says (a form-encoded one, as curl -d sends, is JSON here too).
+  const std::string padded = "{\"word\":\"fox\",\"pad\":\"" + std::string(20000, 'x') + "\"}";
+  Socket s(server.port());
+  ASSERT_TRUE(s.send("POST /v1/check HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                     "Content-Length: " + std::to_string(padded.size()) + "\r\n\r\n" + padded));
+  const std::string answer = s.receive(milliseconds(3000));
+  EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
+}
+
+// Answers are whole and plain: ranges and compression are not offered, so
+// neither can multiply an answer or its cost.
+TEST(ServiceHostileTest, IgnoresRangesAndCompressesNothing) {
+  Running server(hostileOptions());
+  std::string ranges = "bytes=0-0";
+  for (int i = 1; i < 2000; ++i) ranges += ",0-" + std::to_string(i);
+  Socket s(server.port());
+  ASSERT_TRUE(s.send("GET / HTTP/1.1\r\nHost: x\r\nRange: " + ranges.substr(0, 12000) +
+                     "\r\nAccept-Encoding: br, gzip\r\n\r\n"));
+  const std::string answer = s.receive(milliseconds(3000));
+  EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
+  const auto head = answer.substr(0, answer.find("\r\n\r\n"));
+  EXPECT_EQ(head.find("Content-Encoding"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Content-Range"), std::string::npos) << head;
+  EXPECT_NE(answer.find("<form id=\"search\""), std::string::npos);
 }
 
 TEST(ServiceHostileTest, AnswersPipelinedRequestsInOrder) {

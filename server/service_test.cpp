@@ -170,7 +170,11 @@ TEST_F(ServiceTest, ServesThePageAndTheMetrics) {
   auto metrics = server->client().Get("/metrics");
   ASSERT_TRUE(metrics);
   EXPECT_EQ(metrics->get_header_value("Content-Type"), "text/plain; version=0.0.4");
-  for (const char* line : {"querymend_requests_total{endpoint=\"check\",status=\"200\"} ",
+  // The second read finds the first counted under its own status.
+  metrics = server->client().Get("/metrics");
+  ASSERT_TRUE(metrics);
+  for (const char* line : {"querymend_requests_total{endpoint=\"metrics\",status=\"200\"} ",
+                           "querymend_requests_total{endpoint=\"check\",status=\"200\"} ",
                            "querymend_requests_total{endpoint=\"other\",status=\"404\"} ",
                            "querymend_request_duration_seconds_bucket{le=\"+Inf\"} ",
                            "querymend_requests_in_flight 1", "querymend_dictionaries_loaded{kind=\"language\"} 2",
@@ -338,6 +342,8 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 200);
   EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+  // It depends on the Origin all the same: caches must not give it to a listed one.
+  EXPECT_EQ(other->get_header_value("Vary"), "Origin");
   // Errors carry the header too, so a page can read them.
   auto error = s.client().Get("/v1/correct", httplib::Headers{{"Origin", "https://www.shop.example"}});
   ASSERT_TRUE(error);
