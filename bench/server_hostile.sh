@@ -8,15 +8,8 @@
 #   bash bench/server_hostile.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/deps.sh" >&2
-launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$root/build/release/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${launcher[@]}" >&2
-fi
-cmake --build "$root/build/release" --target querymend-server -j "$(nproc)" >&2
-
 . "$root/server/start_server.sh"
+build_release_server "$root"
 start_server "$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" --quiet \
   || { echo "the server did not start" >&2; exit 1; }
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the run"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/service.h"
+#include "server/running_service.h"
 
 namespace qm::server {
 namespace {
@@ -35,25 +35,7 @@ ServiceOptions hostileOptions() {
   return o;
 }
 
-class Running {
- public:
-  explicit Running(ServiceOptions options) : service_(std::move(options)) {
-    port_ = service_.bind();
-    thread_ = std::thread([this] { service_.serve(); });
-  }
-  ~Running() { stop(); }
-  void stop() {
-    if (!thread_.joinable()) return;
-    service_.stop();
-    thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  Service service_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using Running = RunningService;
 
 // A raw client socket, closed with the object.
 class Socket {

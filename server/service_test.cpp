@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "server/running_service.h"
 
 extern char** environ;
 
@@ -48,28 +49,15 @@ ServiceOptions fixtureOptions() {
   return o;
 }
 
-// A service answering on its own thread for the life of the object.
-class Running {
+// A running service, and an HTTP client for it.
+class Running : public RunningService {
  public:
-  explicit Running(ServiceOptions options) : service_(std::move(options)) {
-    port_ = service_.bind();
-    thread_ = std::thread([this] { service_.serve(); });
-  }
-  ~Running() {
-    service_.stop();
-    thread_.join();
-  }
-  int port() const { return port_; }
+  using RunningService::RunningService;
   httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port_);
+    httplib::Client c("127.0.0.1", port());
     c.set_read_timeout(30, 0);
     return c;
   }
-
- private:
-  Service service_;
-  int port_ = 0;
-  std::thread thread_;
 };
 
 json bodyOf(const httplib::Result& r) {
