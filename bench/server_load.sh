@@ -33,7 +33,7 @@ case "$duration" in ''|*[!0-9]*) echo "--duration takes whole seconds" >&2; exit
 server_threads="${server_threads:-$((connections + 8))}"
 
 . "$root/server/start_server.sh"
-build_release_server "$root"
+build_release_server "$root" load
 start_server "$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" \
   --threads "$server_threads" --quiet || { echo "the server did not start" >&2; exit 1; }
 

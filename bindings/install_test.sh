@@ -11,16 +11,8 @@ build=$1 source=$2 version=$3
 flags=${QM_SANITIZE_FLAGS:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-passed=0 failed=0
-
-expect() {  # expect NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAILED %s:\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3" >&2
-  fi
-}
+# shellcheck source=../tools/expect.sh
+. "$source/tools/expect.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 # The library looks for dictionaries in the data folder of the prefix it was

@@ -138,7 +138,7 @@ void writeFileSafely(const std::string& path, std::string_view bytes, const Temp
     raise(kInvalidArgument, kCommandSource, u"Not a file name: " + text::fromUtf8(path));
   }
   std::string folder = target.parent_path().string();
-  if (folder.empty()) folder = ".";
+  if (folder.empty()) folder.push_back('.');  // not `= "."`: GCC 12 at -O3 warns of a false overlap
 
   struct stat existing {};
   bool exists = false;

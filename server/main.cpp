@@ -24,6 +24,7 @@ constexpr const char* kFooter =
     "  querymend-server --port 8080\n"
     "  curl 'http://127.0.0.1:8080/v1/correct?q=teh+qiuck+borwn+fox'\n"
     "  querymend-server --listen 0.0.0.0 --cors-origin https://shop.example --admin-token-file /etc/querymend/token\n"
+    "  querymend-server --admin-token-file /etc/querymend/token --site-lists /srv/querymend/site-lists\n"
     "Endpoints: /v1/correct /v1/alternatives /v1/safe /v1/check /v1/suggest /v1/languages\n"
     "           PUT /v1/custom/{id}, /healthz /readyz /metrics, and the search page at /.";
 
@@ -34,6 +35,7 @@ int run(int argc, char** argv) {
   CLI::App app("querymend-server answers \"did you mean\" questions over HTTP/JSON and serves a demo search page.",
                "querymend-server");
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("querymend-server ") + QM_VERSION);
   app.add_option("--dictionaries", options.dictionaries, "Dictionary folder (language .dic files, banned.txt)")
       ->type_name("DIR");
   app.add_option("--languages", options.languages, "Languages to select, comma-separated (ALL, NONE)")
@@ -86,9 +88,21 @@ int run(int argc, char** argv) {
   app.add_option("--max-custom-bytes", options.maxCustomBytes, "Largest body PUT /v1/custom/{id} accepts")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30))
       ->capture_default_str();
+  app.add_option("--site-lists", options.siteLists,
+                 "Folder of site word lists (ID.words) shared by replicas: PUT writes there, and every replica "
+                 "watching it answers with its lists")
+      ->type_name("DIR");
+  app.add_option("--site-lists-poll", options.siteListsPollMs,
+                 "Milliseconds between two looks at the --site-lists folder")
+      ->type_name("MS")
+      ->check(CLI::Range(50, 60000))
+      ->capture_default_str();
   app.add_flag("--quiet", quiet, "No access log on standard error");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       std::cout << app.help();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "platform/word_list_text.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
+#include "server/site_lists.h"
 #include "server/web_assets.h"
 #include "server/word_alignment.h"
 
@@ -234,6 +236,13 @@ struct Service::Impl : http::Application {
   std::mutex customBuildMutex;  // one rebuild at a time
   std::shared_ptr<const CustomLists> customLists = std::make_shared<CustomLists>();
 
+  // The site-list folder and the thread that watches it (options.siteLists).
+  std::unique_ptr<SiteListFolder> siteLists;
+  std::thread siteListWatcher;
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  bool watchStop = false;  // guarded by watchMutex
+
   explicit Impl(ServiceOptions o) : options(std::move(o)) {
     if (options.dictionaries) {
       std::error_code ec;
@@ -248,8 +257,78 @@ struct Service::Impl : http::Application {
     if (options.banned) bannedWords = Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u","));
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
+    if (options.siteLists) {
+      siteLists = std::make_unique<SiteListFolder>(
+          *options.siteLists, SiteListFolder::Limits{options.maxCustomLists, options.maxCustomBytes},
+          [](const std::string& warning) { std::fprintf(stderr, "querymend-server: %s\n", warning.c_str()); });
+      reloadSiteLists();
+    }
     warmUp();
     setUpHttp();
+    if (siteLists) siteListWatcher = std::thread([this] { watchSiteLists(); });
+  }
+
+  ~Impl() { stopWatching(); }
+
+  void stopWatching() {
+    {
+      std::lock_guard lock(watchMutex);
+      watchStop = true;
+    }
+    watchWake.notify_all();
+    if (siteListWatcher.joinable()) siteListWatcher.join();
+  }
+
+  // ----- Site-list folder -----
+
+  // Takes the folder's lists when a file changed: each new or different list is
+  // built into the store with overwrite (in one step, so a request reads the
+  // old list or the new one, never part of each), then the set is published
+  // for later requests.
+  void reloadSiteLists() {
+    std::lock_guard build(customBuildMutex);
+    auto found = siteLists->scan();
+    if (!found) return;
+    auto lists = std::make_shared<CustomLists>();
+    std::unique_ptr<Querymend> c;
+    for (auto& list : *found) {
+      const std::u16string key = text::toUpper(text::fromUtf8(list.id));
+      const auto old = std::find_if(customLists->begin(), customLists->end(),
+                                    [&](const auto& e) { return e.first == key; });
+      Variant array = Variant::fromStrings(std::move(list.words));
+      if (old == customLists->end() || !(old->second == array)) {
+        // Only the store's copy is built here: no language is selected, so
+        // a damaged dictionary in the folder cannot stop it.
+        if (!c) c = internal::Access::create(Variant(folder), Variant(u"NONE"));
+        c->addCustomDictionaryFromArray(Variant(key), array, true);
+        if (options.accessLog) {
+          std::fprintf(stderr, "querymend-server: site word list %s: %zu words\n", list.id.c_str(),
+                       array.toStrings().size());
+        }
+      }
+      lists->emplace_back(key, std::move(array));
+    }
+    std::lock_guard lock(customMutex);
+    customLists = lists;
+  }
+
+  void watchSiteLists() {
+    const auto interval = std::chrono::milliseconds(std::max(1, options.siteListsPollMs));
+    std::unique_lock lock(watchMutex);
+    while (!watchWake.wait_for(lock, interval, [this] { return watchStop; })) {
+      lock.unlock();
+      try {
+        reloadSiteLists();
+      } catch (const Error& e) {
+        // A list the store refuses keeps the lists as they were; the next
+        // change of the folder tries again.
+        std::fprintf(stderr, "querymend-server: site word lists not reloaded: %s\n",
+                     text::toUtf8(e.description()).c_str());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "querymend-server: site word lists not reloaded: %s\n", e.what());
+      }
+      lock.lock();
+    }
   }
 
   // ----- Components -----
@@ -383,7 +462,7 @@ struct Service::Impl : http::Application {
     return Params::fromQuery(req.params);
   }
 
-  // The same words whether the route or httplib (a body over its cap) refuses.
+  // The same words whether the route or the transport (a body over its cap) refuses.
   std::string tooLargeText() const {
     return "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
   }
@@ -513,6 +592,7 @@ struct Service::Impl : http::Application {
       if (!w.is_string()) fail(400, kTypeMismatch, "The body must be a JSON array of words.");
       words.push_back(text::fromUtf8(w.get_ref<const std::string&>()));
     }
+    if (siteLists) return putSiteList(id, value);
     const std::u16string key = text::toUpper(text::fromUtf8(id));
     const Variant array = Variant::fromStrings(std::move(words));
 
@@ -536,6 +616,35 @@ struct Service::Impl : http::Application {
       customLists = lists;
     }
     // c selects what a new component would: every list, this one included.
+    countDictionaries(*c);
+    return {{"id", id}, {"words", value.size()}};
+  }
+
+  // With a site-list folder the list is written there, and this replica
+  // takes it at once rather than at its next look at the folder.
+  json putSiteList(const std::string& id, const json& value) {
+    std::vector<std::string> words;
+    words.reserve(value.size());
+    for (const auto& w : value) words.push_back(w.get<std::string>());
+    {
+      std::lock_guard build(customBuildMutex);
+      const std::u16string key = text::toUpper(text::fromUtf8(id));
+      const bool known = std::any_of(customLists->begin(), customLists->end(),
+                                     [&](const auto& e) { return e.first == key; });
+      if (!known && customLists->size() >= options.maxCustomLists) {
+        fail(400, kInvalidArgument,
+             "Too many site word lists: at most " + std::to_string(options.maxCustomLists) + ".");
+      }
+      try {
+        siteLists->write(id, words);
+      } catch (const std::invalid_argument& e) {
+        fail(400, kInvalidArgument, e.what());
+      } catch (const std::runtime_error& e) {
+        fail(500, kInternalError, e.what());
+      }
+    }
+    reloadSiteLists();
+    auto c = component(std::nullopt);
     countDictionaries(*c);
     return {{"id", id}, {"words", value.size()}};
   }

@@ -8,9 +8,10 @@
 // Each request creates a component, applies the start-up configuration and
 // the request's own languages, asks, and releases the component, as a page
 // host does; the dictionaries stay in the process-wide store, so a request
-// costs a lookup, not a load. The service keeps no state of its own apart from
-// the site word lists sent to PUT /v1/custom/{id} (and those live in the store
-// too), so identical replicas can stand behind any load balancer.
+// costs a lookup, not a load. The site word lists sent to PUT /v1/custom/{id}
+// live in the store too; with a site-list folder they are files, written by
+// the replica that took the PUT and read by every replica watching the
+// folder, so identical replicas can stand behind any load balancer.
 //
 // Threads: serve() runs every connection's I/O on the calling thread, event
 // driven (server/http_server.h), and answers requests on a pool of
@@ -58,6 +59,12 @@ struct ServiceOptions {
   std::optional<std::string> adminToken;
   std::size_t maxCustomBytes = 16 * 1024 * 1024;
   std::size_t maxCustomLists = 32;
+  // A folder of site word lists (ID.words) shared by replicas: PUT writes
+  // its list there, and every replica looks at the folder every
+  // siteListsPollMs and answers with what it finds. Unset: PUT keeps its
+  // list in this process only.
+  std::optional<std::string> siteLists;
+  int siteListsPollMs = 1000;
 
   // One line per request; null for none.
   std::FILE* accessLog = stderr;

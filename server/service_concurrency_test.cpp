@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -21,8 +24,19 @@ extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:l
 namespace qm::server {
 namespace {
 
-TEST(ServiceConcurrencyTest, ClientsListReplacementAndMetricsTogether) {
+// Lists kept in this process, or in a folder that a watcher thread reads
+// while the requests run.
+class ServiceConcurrencyTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ServiceConcurrencyTest, ClientsListReplacementAndMetricsTogether) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qm_concurrency_site_lists_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
   ServiceOptions options;
+  if (GetParam()) {
+    options.siteLists = folder.string();
+    options.siteListsPollMs = 50;
+  }
   options.dictionaries = QM_TEST_DATA_DIR "server/Dictionaries/";
   options.port = 0;
   options.threads = 6;
@@ -71,7 +85,10 @@ TEST(ServiceConcurrencyTest, ClientsListReplacementAndMetricsTogether) {
   EXPECT_NE(last->body.find("\"correct\":true"), std::string::npos) << last->body;
   service.stop();
   serving.join();
+  std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(InMemoryOrInAFolder, ServiceConcurrencyTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace qm::server

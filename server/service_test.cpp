@@ -255,9 +255,21 @@ TEST_F(ServiceTest, KeepsServingAfterClientsDisconnectMidRequest) {
   }
 }
 
-TEST(ServiceAdminTest, ReplacesASiteWordListOnlyWithTheToken) {
+// Kept in this process, or written to a folder of site word lists.
+class ServiceAdminTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    folder_ = fsys::temp_directory_path() / ("qm_service_site_lists_" + std::to_string(::getpid()));
+    fsys::remove_all(folder_);
+  }
+  void TearDown() override { fsys::remove_all(folder_); }
+  fsys::path folder_;
+};
+
+TEST_P(ServiceAdminTest, ReplacesASiteWordListOnlyWithTheToken) {
   ServiceOptions options = fixtureOptions();
   options.adminToken = kToken;
+  if (GetParam()) options.siteLists = folder_.string();
   Running s(options);
   auto put = [&](const std::string& id, const std::string& body, const std::string& auth) {
     auto c = s.client();
@@ -292,6 +304,9 @@ TEST(ServiceAdminTest, ReplacesASiteWordListOnlyWithTheToken) {
     EXPECT_TRUE(bodyOf(answer).contains("error"));
     EXPECT_FALSE(known("zorbly")) << "changed by " << r.auth << " " << r.body;
   }
+  if (GetParam()) {
+    EXPECT_TRUE(!fsys::exists(folder_) || fsys::is_empty(folder_)) << "a refused list was written";
+  }
 
   auto done = put("shop", R"(["zorbly","quixel"])", "Bearer " + kToken);
   ASSERT_TRUE(done);
@@ -303,9 +318,56 @@ TEST(ServiceAdminTest, ReplacesASiteWordListOnlyWithTheToken) {
   ASSERT_EQ(put("SHOP", R"(["quixel"])", "Bearer " + kToken)->status, 200);
   EXPECT_FALSE(known("zorbly"));
   EXPECT_TRUE(known("quixel"));
+  if (GetParam()) {
+    // A word the file cannot hold as one line.
+    auto broken = put("shop", R"(["two\nlines"])", "Bearer " + kToken);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status, 400) << broken->body;
+    EXPECT_TRUE(known("quixel"));
+  }
 }
 
-TEST(ServiceAdminTest, WithoutATokenFileNothingCanBeChanged) {
+INSTANTIATE_TEST_SUITE_P(InMemoryOrInAFolder, ServiceAdminTest, ::testing::Bool());
+
+// Two replicas sharing a folder: a list PUT to one is answered by both, the
+// other within its look at the folder; a list a deployment renames into the
+// folder, too.
+TEST(ServiceReplicaTest, ReplicasSharingAFolderAgree) {
+  const fsys::path folder = fsys::temp_directory_path() / ("qm_service_replicas_" + std::to_string(::getpid()));
+  fsys::remove_all(folder);
+  ServiceOptions options = fixtureOptions();
+  options.adminToken = kToken;
+  options.siteLists = folder.string();
+  options.siteListsPollMs = 100;
+  Running a(options);
+  Running b(options);
+  auto known = [](const Running& s, const std::string& word) {
+    return bodyOf(s.client().Get(("/v1/check?word=" + word).c_str()))["correct"].get<bool>();
+  };
+  auto within = [&](const Running& s, const std::string& word, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!known(s, word)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  httplib::Headers headers{{"Authorization", "Bearer " + kToken}};
+  auto answer = a.client().Put("/v1/custom/shop", headers, R"(["zorbly"])", "application/json");
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  EXPECT_TRUE(known(a, "zorbly")) << "the replica that took the PUT answers with it at once";
+  EXPECT_TRUE(within(b, "zorbly", std::chrono::seconds(2)));
+
+  std::ofstream(folder / "menu.words.part") << "quixel\n";
+  fsys::rename(folder / "menu.words.part", folder / "menu.words");
+  EXPECT_TRUE(within(a, "quixel", std::chrono::seconds(2)));
+  EXPECT_TRUE(within(b, "quixel", std::chrono::seconds(2)));
+  EXPECT_TRUE(known(b, "zorbly"));
+  fsys::remove_all(folder);
+}
+
+TEST(ServiceNoAdminTest, WithoutATokenFileNothingCanBeChanged) {
   Running s(fixtureOptions());
   httplib::Headers headers{{"Authorization", "Bearer " + kToken}};
   auto answer = s.client().Put("/v1/custom/shop", headers, R"(["plonkish"])", "application/json");

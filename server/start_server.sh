@@ -14,11 +14,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# build_release_server ROOT builds ROOT/build/release/server/querymend-server
-# (configuring that folder first if needed), its output on standard error.
+# build_release_server ROOT [GROUP...] installs the build's packages (and
+# those of the dependency groups named) and builds
+# ROOT/build/release/server/querymend-server (configuring that folder first if
+# needed), its output on standard error.
 build_release_server() {
-  local root="$1"
-  bash "$root/tools/deps.sh" >&2
+  local root="$1"; shift
+  bash "$root/tools/deps.sh" build "$@" >&2
   local launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   if [ ! -f "$root/build/release/build.ninja" ]; then
     cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \

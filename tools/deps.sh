@@ -1,29 +1,81 @@
 #!/usr/bin/env bash
-# Installs what building, testing and benchmarking need, from Debian's packages.
-# Safe to run again: it installs only what is missing.
+# Installs, from Debian's packages, what a job needs: one list of packages in
+# groups, each job asking for its own groups.
+#
+#   bash tools/deps.sh [GROUP...]     # no group: build
+#   bash tools/deps.sh --list GROUP   # prints the group's packages
+#
+# Groups:
+#   build      compiling the library, the command and the service
+#   python     the Python module
+#   man        the man pages
+#   languages  Debian's word lists the language dictionaries are made from
+#   tests      GoogleTest, the service tests' HTTP client, and what the tests
+#              drive: the Python module, the man pages, the language
+#              dictionaries, the Debian packages, nginx (the replicas'
+#              balancer), YAML (the Kubernetes manifests)
+#   bench      Google Benchmark, and Hunspell and GNU Aspell to compare with
+#   fuzz       clang and libFuzzer
+#   browser    the search page's browser test: chromium, node and npm
+#   load       the load test's HTTP driver
+#   all        every group
+#
+# Safe to run again: it installs only what is missing. Quiet: one line per
+# group it has to install, apt's output in a log shown only when it fails.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config ccache
-      libicu-dev libre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev help2man
-      libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican
-      # the word lists of tools/make-language-dictionaries.sh
-      wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian wportuguese
-      wspanish wswedish
-      # the service, its load test and its browser test
-      libboost-dev libcpp-httplib-dev wrk chromium nodejs
-      # libFuzzer for fuzz/
-      clang-14 libclang-rt-14-dev)
+
+group_packages() {
+  case "$1" in
+    build) echo build-essential cmake ninja-build pkg-config ccache libicu-dev libre2-dev \
+                libcli11-dev nlohmann-json3-dev libboost-dev ;;
+    python) echo pybind11-dev python3-dev ;;
+    man) echo help2man ;;
+    languages) echo wamerican wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian \
+                    wportuguese wspanish wswedish ;;
+    tests) echo libgtest-dev libgmock-dev libcpp-httplib-dev dpkg-dev file man-db nginx-light curl python3-yaml \
+                "$(group_packages python)" "$(group_packages man)" "$(group_packages languages)" ;;
+    bench) echo libbenchmark-dev libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican ;;
+    fuzz) echo clang-14 libclang-rt-14-dev ;;
+    browser) echo chromium nodejs npm ;;
+    load) echo wrk ;;
+    all) for g in build python man languages tests bench fuzz browser load; do group_packages "$g"; done ;;
+    *) echo "deps.sh: unknown group '$1' (build python man languages tests bench fuzz browser load all)" >&2
+       return 2 ;;
+  esac
+}
+
+if [ "${1:-}" == "--list" ]; then
+  group_packages "${2:-build}" | tr ' ' '\n' | sed '/^$/d'
+  exit 0
+fi
+groups=("$@")
+((${#groups[@]})) || groups=(build)
+
 sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+log="${TMPDIR:-/tmp}/querymend-deps.$$.log"
+updated=""
+for g in "${groups[@]}"; do
+  read -r -a pkgs <<<"$(group_packages "$g" | tr '\n' ' ')"
+  missing=()
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  # npm: Debian's package, unless the installed node already brings its own.
+  if [ "$g" == browser ] && command -v npm >/dev/null; then
+    kept=(); for p in "${missing[@]}"; do [ "$p" == npm ] || kept+=("$p"); done
+    missing=("${kept[@]}")
+  fi
+  ((${#missing[@]})) || continue
+  # Only what is needed; the browser takes its recommended fonts and the like.
+  recommends=(--no-install-recommends); [ "$g" == browser ] && recommends=()
+  echo "deps: $g: installing ${#missing[@]} packages (${missing[*]})" >&2
+  if ! { [ -n "$updated" ] || $sudo apt-get update -qq; } >>"$log" 2>&1 ||
+     ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${recommends[@]}" "${missing[@]}" \
+       >>"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "deps: $g: installing failed (log: $log)" >&2
+    exit 1
+  fi
+  updated=yes
 done
-if ((${#missing[@]})); then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
-# npm: Debian's package, unless the installed node already brings its own.
-if ! command -v npm >/dev/null; then
-  dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q "install ok installed" || $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
-fi
+rm -f "$log"

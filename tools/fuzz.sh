@@ -20,7 +20,7 @@ all=(); for f in fuzz/*_fuzzer.cpp; do f=${f##*/}; all+=("${f%_fuzzer.cpp}"); do
 harnesses=("$@")
 ((${#harnesses[@]})) || harnesses=("${all[@]}")
 
-bash tools/deps.sh
+bash tools/deps.sh build fuzz
 launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null

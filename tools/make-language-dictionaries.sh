@@ -4,7 +4,7 @@
 # for these languages, so their dictionaries have no ranked section.
 #
 #   make-language-dictionaries.sh [--querymend BIN] [--output DIR] [--no-install] [NAME...]
-#   make-language-dictionaries.sh --list | --missing
+#   make-language-dictionaries.sh --list | --sources | --missing
 #
 # --querymend  the command to build with (default: tools/querymend, which
 #              builds this checkout first)
@@ -12,6 +12,7 @@
 # --no-install fail, instead of installing them, when word lists are missing
 # NAME...      the languages to build (default: all of them; --list names them)
 # --missing    prints the word-list packages not installed, one a line
+# --sources    prints each language with its word-list package, one pair a line
 #
 # The British list sits here rather than in the default folder: a site that
 # answers in American English keeps Dictionaries/english.dic alone.
@@ -52,6 +53,7 @@ while (($#)); do
     --no-install) install=false; shift ;;
     --missing) report_missing=true; shift ;;
     --list) for l in "${languages[@]}"; do read -r name _ <<<"$l"; echo "$name"; done; exit 0 ;;
+    --sources) for l in "${languages[@]}"; do read -r name package _ <<<"$l"; echo "$name $package"; done; exit 0 ;;
     -h | --help) usage 0 ;;
     -*) echo "unknown option: $1" >&2; usage ;;
     *) wanted+=("$1"); shift ;;
