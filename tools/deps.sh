@@ -7,7 +7,7 @@
 #
 # Groups:
 #   build      compiling the library, the command and the service
-#   python     the Python module
+#   python     the Python module, and what pip installs it from a source tree with
 #   man        the man pages
 #   languages  Debian's word lists the language dictionaries are made from
 #   tests      GoogleTest, and what the tests drive: the Python module, the man
@@ -27,7 +27,7 @@ group_packages() {
   case "$1" in
     build) echo build-essential cmake ninja-build pkg-config ccache libicu-dev libre2-dev \
                 libcli11-dev nlohmann-json3-dev libcpp-httplib-dev ;;
-    python) echo pybind11-dev python3-dev ;;
+    python) echo pybind11-dev python3-dev python3-venv python3-setuptools python3-wheel ;;
     man) echo help2man ;;
     languages) echo wamerican wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian \
                     wportuguese wspanish wswedish ;;
