@@ -16,6 +16,8 @@
 #   bench      Google Benchmark, and Hunspell and GNU Aspell to compare with
 #   fuzz       clang and libFuzzer
 #   browser    the search page's browser test: chromium, node and npm
+#   node       the Node.js addon: node, its headers and npm (which brings
+#              node-addon-api)
 #   load       the load test's HTTP driver
 #   all        every group
 #
@@ -36,9 +38,10 @@ group_packages() {
     bench) echo libbenchmark-dev libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     browser) echo chromium nodejs npm ;;
+    node) echo nodejs npm libnode-dev ;;
     load) echo wrk ;;
-    all) for g in build python man languages tests bench fuzz browser load; do group_packages "$g"; done ;;
-    *) echo "deps.sh: unknown group '$1' (build python man languages tests bench fuzz browser load all)" >&2
+    all) for g in build python man languages tests bench fuzz browser node load; do group_packages "$g"; done ;;
+    *) echo "deps.sh: unknown group '$1' (build python man languages tests bench fuzz browser node load all)" >&2
        return 2 ;;
   esac
 }
@@ -59,9 +62,16 @@ for g in "${groups[@]}"; do
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  # npm: Debian's package, unless the installed node already brings its own.
-  if [ "$g" == browser ] && command -v npm >/dev/null; then
-    kept=(); for p in "${missing[@]}"; do [ "$p" == npm ] || kept+=("$p"); done
+  # npm and node's headers: Debian's packages, unless the installed node
+  # already brings its own.
+  if [[ $g == browser || $g == node ]] && command -v node >/dev/null; then
+    node_home=$(dirname "$(dirname "$(readlink -f "$(command -v node)")")")
+    kept=()
+    for p in "${missing[@]}"; do
+      [[ $p == npm ]] && command -v npm >/dev/null && continue
+      [[ $p == libnode-dev && -f $node_home/include/node/node_api.h ]] && continue
+      kept+=("$p")
+    done
     missing=("${kept[@]}")
   fi
   ((${#missing[@]})) || continue
