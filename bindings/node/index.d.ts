@@ -23,6 +23,8 @@ export class Querymend {
   static readonly MAX_ALTERNATIVES: number;
   /** Loads the dictionaries of dictionaryFolder (default: $QUERYMEND_DICTIONARIES, else the installed ones). */
   constructor(dictionaryFolder?: string | null);
+  /** As the constructor, with the dictionaries loaded on libuv's thread pool. */
+  static create(dictionaryFolder?: string | null): Promise<Querymend>;
 
   /** The corrected query, or '' when nothing needs correcting. */
   correct(query: string): Promise<string>;

@@ -26,12 +26,20 @@ function later(start) {
   }
 }
 
+// Marks the constructor call of create(), which brings its own addon object.
+const made = Symbol('made');
+
 class Querymend {
   #native;
 
   /** Loads the dictionaries of dictionaryFolder (by default $QUERYMEND_DICTIONARIES, else the installed ones). */
-  constructor(dictionaryFolder) {
-    this.#native = new native.Native(dictionaryFolder);
+  constructor(dictionaryFolder, nativeObject) {
+    this.#native = dictionaryFolder === made ? nativeObject : new native.Native(dictionaryFolder);
+  }
+
+  /** As the constructor, with the dictionaries loaded on the thread pool: a Promise of the object. */
+  static create(dictionaryFolder) {
+    return later(() => native.create(dictionaryFolder)).then((n) => new Querymend(made, n));
   }
 
   correct(query) { return later(() => this.#native.correct(query)); }

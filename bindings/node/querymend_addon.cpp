@@ -90,6 +90,12 @@ class Worker : public Napi::AsyncWorker {
   std::optional<qm::plain::Error> error_;
 };
 
+using Folder = std::optional<std::string>;
+
+std::shared_ptr<Shared> load(const Folder& folder) {
+  return std::make_shared<Shared>(folder ? qm::plain::Querymend(*folder) : qm::plain::Querymend());
+}
+
 // Argument readers: a wrong type is a TypeError thrown into JavaScript.
 std::string text(const Napi::CallbackInfo& info, size_t i, const char* name) {
   if (i >= info.Length() || !info[i].IsString()) {
@@ -109,6 +115,11 @@ std::vector<std::string> words(const Napi::CallbackInfo& info, size_t i) {
     out.push_back(v.As<Napi::String>().Utf8Value());
   }
   return out;
+}
+
+Folder folderArg(const Napi::CallbackInfo& info) {
+  if (info.Length() == 0 || info[0].IsUndefined() || info[0].IsNull()) return std::nullopt;
+  return text(info, 0, "dictionaryFolder");
 }
 
 int count(const Napi::CallbackInfo& info, size_t i) {
@@ -147,11 +158,16 @@ class Native : public Napi::ObjectWrap<Native> {
         });
   }
 
+  // new Native(folder) loads the dictionaries here; create() passes a
+  // corrector it loaded on the pool, as an External.
   explicit Native(const Napi::CallbackInfo& info) : Napi::ObjectWrap<Native>(info) {
-    std::optional<std::string> folder;
-    if (info.Length() > 0 && !info[0].IsUndefined() && !info[0].IsNull()) folder = text(info, 0, "dictionaryFolder");
+    if (info.Length() > 0 && info[0].IsExternal()) {
+      shared_ = *info[0].As<Napi::External<std::shared_ptr<Shared>>>().Data();
+      return;
+    }
+    Folder folder = folderArg(info);
     try {
-      shared_ = std::make_shared<Shared>(folder ? qm::plain::Querymend(*folder) : qm::plain::Querymend());
+      shared_ = load(folder);
     } catch (const qm::plain::Error& e) {
       throw toError(info.Env(), e);
     }
@@ -242,8 +258,51 @@ class Native : public Napi::ObjectWrap<Native> {
 
 }  // namespace
 
+// create(folder): a Promise of a Native whose dictionaries were loaded on the
+// pool, since a first load reads and indexes files.
+class Creator : public Napi::AsyncWorker {
+ public:
+  Creator(Napi::Env env, Folder folder)
+      : Napi::AsyncWorker(env, "querymend"), deferred_(Napi::Promise::Deferred::New(env)), folder_(std::move(folder)) {}
+  Napi::Promise promise() const { return deferred_.Promise(); }
+
+ protected:
+  void Execute() override {
+    try {
+      shared_ = load(folder_);
+    } catch (const qm::plain::Error& e) {
+      error_ = e;
+    }
+  }
+  void OnOK() override {
+    Napi::Env env = Env();
+    if (error_) {
+      deferred_.Reject(toError(env, *error_).Value());
+      return;
+    }
+    Napi::FunctionReference* native = env.GetInstanceData<Napi::FunctionReference>();
+    deferred_.Resolve(native->New({Napi::External<std::shared_ptr<Shared>>::New(env, &shared_)}));
+  }
+
+ private:
+  Napi::Promise::Deferred deferred_;
+  Folder folder_;
+  std::shared_ptr<Shared> shared_;
+  std::optional<qm::plain::Error> error_;
+};
+
+Napi::Value create(const Napi::CallbackInfo& info) {
+  auto* worker = new Creator(info.Env(), folderArg(info));  // deletes itself once settled
+  Napi::Promise promise = worker->promise();
+  worker->Queue();
+  return promise;
+}
+
 Napi::Object init(Napi::Env env, Napi::Object exports) {
-  exports.Set("Native", Native::define(env));
+  Napi::Function native = Native::define(env);
+  env.SetInstanceData(new Napi::FunctionReference(Napi::Persistent(native)));
+  exports.Set("Native", native);
+  exports.Set("create", Napi::Function::New(env, create, "create"));
   exports.Set("version", Napi::String::New(env, QM_VERSION));
   return exports;
 }

@@ -34,7 +34,8 @@ test('each query call answers the same in both forms', async () => {
 
 test('many calls in flight on one object and on several settle correctly', async () => {
   const shared = new Querymend(FOLDER);
-  const others = [new Querymend(FOLDER), new Querymend(FOLDER)];
+  const others = await Promise.all([Querymend.create(FOLDER), Querymend.create(FOLDER)]);
+  assert.ok(others[0] instanceof Querymend);
   const calls = [];
   for (let i = 0; i < 60; ++i) {
     calls.push(shared.correct('teh cat').then((r) => assert.strictEqual(r, 'the cat')));
@@ -77,7 +78,9 @@ test('failures carry number, source and description, thrown or rejected', async 
   assert.throws(() => q.setLanguages(['english', 'latin']), (e) =>
     e instanceof Error && e.number === 100 && e.source === 'ASP Querymend' && e.description.includes('latin'));
   assert.strictEqual(q.checkSync('cat'), true); // english, before the failing name, stays selected
-  assert.throws(() => new Querymend(path.join(FOLDER, 'no-such-folder/')), (e) => e.number !== 0);
+  assert.throws(() => new Querymend(path.join(FOLDER, 'no-such-folder/')), (e) => e.number === 76);
+  await assert.rejects(Querymend.create(path.join(FOLDER, 'no-such-folder/')), (e) => e.number === 76);
+  await assert.rejects(Querymend.create(3), TypeError);
 });
 
 test('wrong argument types are TypeErrors, never a crash', async () => {
