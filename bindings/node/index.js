@@ -78,4 +78,7 @@ class Querymend {
 
 Querymend.MAX_ALTERNATIVES = 1025;
 
-module.exports = { Querymend, MAX_ALTERNATIVES: 1025, version: native.version };
+// One assignment per name, the form that lets ES modules import them by name.
+exports.Querymend = Querymend;
+exports.MAX_ALTERNATIVES = Querymend.MAX_ALTERNATIVES;
+exports.version = native.version;

@@ -103,10 +103,14 @@ test('wrong argument types are TypeErrors, never a crash', async () => {
   assert.strictEqual(typeof q.correctSync('te\udce9h cat'), 'string');
 });
 
-test('the package folder: its version is the library\'s, its types name every call', () => {
+test('the package folder: its version is the library\'s, its types name every call', async () => {
   const fs = require('node:fs');
   assert.strictEqual(require(path.join(pkg, 'package.json')).version, version);
   const types = fs.readFileSync(path.join(pkg, 'index.d.ts'), 'utf8');
   const methods = Object.getOwnPropertyNames(Querymend.prototype).filter((n) => n !== 'constructor');
   for (const name of methods) assert.match(types, new RegExp(`\\b${name}\\b`), name);
+  for (const name of ['create', 'MAX_ALTERNATIVES']) assert.match(types, new RegExp(`\\b${name}\\b`), name);
+  // ES modules import the names too.
+  const esm = await import(require('node:url').pathToFileURL(path.join(pkg, 'index.js')));
+  assert.deepStrictEqual([esm.Querymend, esm.MAX_ALTERNATIVES, esm.version], [Querymend, MAX_ALTERNATIVES, version]);
 });
