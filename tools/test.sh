@@ -44,7 +44,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Asan -DQM_WERROR=ON -DQM_BU
   -DQM_NODE_MODULES="$npm_dir/node_modules" "${launcher[@]}" >/dev/null
 build build/asan
 stage "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
-QM_REQUIRE_BROWSER_TEST=1 QM_REQUIRE_REPLICA_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+QM_REQUIRE_BROWSER_TEST=1 QM_REQUIRE_REPLICA_TEST=1 QM_REQUIRE_NODE_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tests build/asan-tests.log --test-dir build/asan -j "$jobs"
 
 stage "ThreadSanitizer: building build/tsan"
