@@ -12,7 +12,8 @@
 #   languages  Debian's word lists the language dictionaries are made from
 #   tests      GoogleTest, and what the tests drive: the Python module, the man
 #              pages, the language dictionaries, the Debian packages, nginx
-#              (the replicas' balancer), YAML (the Kubernetes manifests)
+#              (the replicas' balancer), YAML (the Kubernetes manifests), mypy
+#              (the Python package's types)
 #   bench      Google Benchmark, and Hunspell and GNU Aspell to compare with
 #   fuzz       clang and libFuzzer
 #   browser    the search page's browser test: chromium, node and npm
@@ -33,7 +34,7 @@ group_packages() {
     man) echo help2man ;;
     languages) echo wamerican wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian \
                     wportuguese wspanish wswedish ;;
-    tests) echo libgtest-dev libgmock-dev dpkg-dev file man-db nginx-light curl python3-yaml \
+    tests) echo libgtest-dev libgmock-dev dpkg-dev file man-db nginx-light curl python3-yaml python3-mypy \
                 "$(group_packages python)" "$(group_packages man)" "$(group_packages languages)" ;;
     bench) echo libbenchmark-dev libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

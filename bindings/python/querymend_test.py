@@ -3,7 +3,11 @@ english.dic holds black cat cut darn day heck mat on quota sat tea ten the,
 french.dic chat le, banned.txt bans darn heck."""
 import ast
 import doctest
+import importlib.util
 import os
+import subprocess
+import sys
+import tempfile
 import threading
 import unittest
 
@@ -163,6 +167,34 @@ class PythonicTest(unittest.TestCase):
         stubbed = {n.name for n in cls.body if isinstance(n, ast.FunctionDef) and not n.name.startswith("_")}
         compiled = {n for n in dir(_querymend.Querymend) if not n.startswith("_")}
         self.assertEqual(stubbed, compiled)
+
+    @unittest.skipUnless(importlib.util.find_spec("mypy"), "mypy is not installed (Debian: python3-mypy)")
+    def test_types_check_strictly(self):
+        # The package itself, a caller using it rightly, and one that passes an int for text.
+        use = ('import querymend\n'
+               'q = querymend.Querymend()\n'
+               'fixed: str = q.correct("teh cat")\n'
+               'alternatives: list[str] = q.alternatives("teh cat", max=2)\n'
+               'q.set_languages({"english"})\n'
+               'q.mode = "best"\n'
+               'q.add_custom_words("site", (w for w in ["x"]))\n')
+        package = os.path.dirname(os.path.dirname(querymend.__file__))
+        with tempfile.TemporaryDirectory() as scratch:
+            good, bad = os.path.join(scratch, "good.py"), os.path.join(scratch, "bad.py")
+            with open(good, "w", encoding="utf-8") as f:
+                f.write(use)
+            with open(bad, "w", encoding="utf-8") as f:
+                f.write(use + "q.correct(3)\n")
+
+            def mypy(*args):
+                return subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental",
+                                       "--cache-dir", os.path.join(scratch, "cache"), *args],
+                                      env=dict(os.environ, MYPYPATH=package), capture_output=True, text=True)
+            for args in (["-p", "querymend"], [good]):
+                result = mypy(*args)
+                self.assertEqual(result.returncode, 0, result.stdout)
+            result = mypy(bad)
+            self.assertIn('incompatible type "int"', result.stdout)
 
 
 class ThreadsTest(unittest.TestCase):
