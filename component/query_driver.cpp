@@ -12,14 +12,22 @@ namespace qm::query {
 
 Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check, const SuggestFn& suggest,
                                  bool keepUnsuggested) {
+  return collectAlternativesAt(tokens, check,
+                               [&suggest](std::size_t, std::u16string_view token) { return suggest(token); },
+                               keepUnsuggested, {});
+}
+
+Alternatives collectAlternativesAt(std::vector<std::u16string>& tokens, const CheckFn& check,
+                                   const SuggestAtFn& suggest, bool keepUnsuggested, const std::vector<bool>& kept) {
   Alternatives table;
   table.reserve(tokens.size());
-  for (auto& token : tokens) {
-    if (check(token)) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::u16string& token = tokens[i];
+    if ((i < kept.size() && kept[i]) || check(token)) {
       table.push_back({token});
       continue;
     }
-    std::vector<std::u16string> s = suggest(token);
+    std::vector<std::u16string> s = suggest(i, token);
     // The engine leaves a one-character candidate blank rather than removing
     // it, so a blank first entry means it has nothing to offer.
     if (!s.empty() && text::trim(s.front()).empty()) s.clear();

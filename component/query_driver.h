@@ -50,6 +50,11 @@ inline constexpr int kOutOfMemory = 7;
 // one alternative itself.
 Alternatives collectAlternatives(std::vector<std::u16string>& tokens, const CheckFn& check, const SuggestFn& suggest,
                                  bool keepUnsuggested = false);
+// The same with the token's position given to the suggestions, and a token
+// that `kept` marks (one flag per token) taken as it is, unchecked.
+using SuggestAtFn = std::function<std::vector<std::u16string>(std::size_t, std::u16string_view)>;
+Alternatives collectAlternativesAt(std::vector<std::u16string>& tokens, const CheckFn& check,
+                                   const SuggestAtFn& suggest, bool keepUnsuggested, const std::vector<bool>& kept);
 
 // The corrected tokens joined, or "" when that equals `input` once both are
 // trimmed and upper-cased (nothing worth proposing).

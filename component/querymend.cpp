@@ -230,19 +230,24 @@ Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_vi
   query::Alternatives table;
   if (binBestMode) {
     const best::BestCorrector corrector(*objChecker);
-    table = query::collectAlternatives(
+    const std::vector<bool> kept = corrector.keptTokens(tokens);
+    const std::vector<bool> guarded = best::BestCorrector::guardedTokens(tokens);
+    table = query::collectAlternativesAt(
         tokens,
-        [this](std::u16string_view token) {
-          // A word with letters no dictionary file can hold is no misspelling of a dictionary word.
-          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token);
-        },
         [this, &corrector](std::u16string_view token) {
+          // A word with letters no dictionary file can hold is no misspelling
+          // of a dictionary word, and a word a dictionary holds in another
+          // case ("asus", "Paris") is what was meant.
+          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token) ||
+                 corrector.knownInAnyCase(token);
+        },
+        [this, &corrector, &guarded](std::size_t at, std::u16string_view token) {
           // One budget bounds a query in either mode: the best mode's
           // candidate search grows with the word's length as the engine's does.
           objChecker->chargeSuggestionWork(token.size());
-          return corrector.suggest(token);
+          return corrector.suggest(token, best::BestCorrector::kSuggestions, guarded[at]);
         },
-        true);
+        true, kept);
   } else {
     table = query::collectAlternatives(
         tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },

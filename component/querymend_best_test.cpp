@@ -60,6 +60,48 @@ TEST_F(BestModeTest, HostileWordsAreKeptAsTyped) {
   EXPECT_EQ(correct(q, longWord + " teh"), longWord + " the");
 }
 
+// Capitals after the first letter, digits and signs are typed on purpose, as
+// is a capital after the query's first word: such a word gives way only to a
+// swap or a doubled letter of a frequent word.
+TEST_F(BestModeTest, NamesAcronymsAndModelNumbersAreKept) {
+  const struct {
+    const char* query;
+    const char* corrected;
+  } cases[] = {
+      {"DOH cat", ""},                   // capitals: not for a substitution
+      {"TEH cat", "THE cat"},            // but for a swap of a frequent word
+      {"teh 1TB dgo", "the 1TB dog"},    // digits
+      {"ovr-4090 fxo", "ovr-4090 fox"},  // a run joined by "-" with a digit is one token
+      {"cta.v2", ""},                    // ... by "."
+      {"iFox eBat C++ H&M", ""},         // mixed case and signs
+      {"cheap Hotls", ""},               // a capital after the first word
+      {"cheap Hotles", "cheap Hotels"},
+      {"Dgo cat", "Dog cat"},      // the first word's capital is no name
+      {"FOX Kubernetes DOG", ""},  // known in another case
+      {"cta", "cat"},              // small letters: corrected as before
+  };
+  for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
+  EXPECT_TRUE(q.getWordSuggestions(Variant(u"DOH")).toStrings().empty());
+}
+
+// A site word list's entry of several tokens is matched as written, in any
+// case, and kept whole; its words alone are no entry.
+TEST_F(BestModeTest, SiteEntriesOfSeveralTokensAreKeptWhole) {
+  q.addCustomDictionaryFromArray(Variant(u"shop"), Variant::fromStrings({u"Ovr Jumsp", u"WH-1000XM5", u"xqz.io"}));
+  const struct {
+    const char* query;
+    const char* corrected;
+  } cases[] = {
+      {"ovr jumsp dgo", "ovr jumsp dog"},
+      {"OVR JUMSP", ""},
+      {"wh-1000xm5 cat", ""},
+      {"xqz.io", ""},
+      {"ovr cat jumsp", "over cat jumps"},
+      {"ovr  jumsp", "over  jumps"},  // not as written
+  };
+  for (const auto& c : cases) EXPECT_EQ(correct(q, c.query), c.corrected) << c.query;
+}
+
 TEST_F(BestModeTest, AlternativesAndSingleWordSuggestionsComeFromTheMode) {
   const auto alternatives = q.getSuggestionArray(Variant(u"jumpd cat"), Variant(2)).toStrings();
   ASSERT_EQ(alternatives.size(), 2u);

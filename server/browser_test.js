@@ -60,6 +60,11 @@ async function main() {
     assert.equal(await page.$eval("#q", (e) => e.value), "the quick brown fox");
     assert.equal(await page.$eval("#didyoumean", (e) => e.hidden), true);
 
+    // Words no dictionary knows are kept, never offered as an empty correction.
+    await page.goto(`${base}/?q=${encodeURIComponent("Москва гостиница")}`, { waitUntil: "load" });
+    await answered(page, 1);
+    assert.equal(await page.$eval("#didyoumean", (e) => e.hidden), true);
+
     // A phone-sized window: nothing runs off the side.
     await page.setViewport({ width: 360, height: 640 });
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);

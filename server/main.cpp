@@ -1,7 +1,7 @@
 // querymend-server: "did you mean" over HTTP/JSON, with a demo search page.
 //
 //   querymend-server [--dictionaries DIR] [--languages LIST] [--custom FILE]...
-//                    [--banned LIST] [--listen ADDR] [--port N] ...
+//                    [--banned LIST] [--mode classic|best] [--listen ADDR] [--port N] ...
 //
 // Exit codes: 0 after a clean shutdown (SIGTERM or SIGINT: stop accepting,
 // answer what is in flight), 1 when the dictionaries or the address cannot be
@@ -44,6 +44,9 @@ int run(int argc, char** argv) {
       ->type_name("FILE")
       ->allow_extra_args(false);
   app.add_option("--banned", options.banned, "Banned words, comma-separated")->type_name("LIST");
+  app.add_option("--mode", options.mode, "Correction mode of requests that name none (classic, best)")
+      ->check(CLI::IsMember({"classic", "best"}))
+      ->capture_default_str();
   app.add_option("--listen", options.listen, "Address to listen on")->type_name("ADDR")->capture_default_str();
   app.add_option("--port", options.port, "Port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))

@@ -385,13 +385,17 @@ struct Service::Impl {
       q->setLanguages(*startLanguages);
     }
     for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
-    for (const auto& [id, words] : *currentCustomLists()) q->addCustomDictionaryFromArray(Variant(id), words, false);
+    // Held for the loop: a range over *currentCustomLists() would outlive
+    // the pointer, and a list replaced meanwhile would be freed under it.
+    const auto lists = currentCustomLists();
+    for (const auto& [id, words] : *lists) q->addCustomDictionaryFromArray(Variant(id), words, false);
     if (bannedWords) q->setBannedWords(*bannedWords);
+    q->setMode(Variant(text::fromUtf8(options.mode)));
     return q;
   }
 
   // The same, in the mode the request asks for ("classic" or "best"; any
-  // other is error 5).
+  // other is error 5), else the service's.
   std::unique_ptr<Querymend> component(const Params& p) {
     auto q = component(p.text("lang"));
     if (auto mode = p.text("mode")) q->setMode(Variant(text::fromUtf8(*mode)));
@@ -463,7 +467,9 @@ struct Service::Impl {
     auto c = component(p);
     const std::u16string query = text::fromUtf8(q);
     const std::u16string corrected = c->getSuggestionString(Variant(query)).toText();
-    const bool changed = !corrected.empty();
+    // The classic mode drops every word it cannot correct; a query of such
+    // words alone comes back blank, which proposes nothing.
+    const bool changed = !text::trim(corrected).empty();
     json words = json::array();
     const std::u16string& shown = changed ? corrected : query;
     for (const auto& change : alignWords(query, shown)) {

@@ -36,6 +36,7 @@ struct ServiceOptions {
   std::optional<std::string> languages;  // as setLanguages takes it
   std::vector<std::string> customs;      // word-list files, in order
   std::optional<std::string> banned;     // comma-separated
+  std::string mode = "best";             // correction mode of a request that names none
 
   std::string listen = "127.0.0.1";
   int port = 8080;

@@ -127,7 +127,8 @@ TEST_F(ServiceTest, EveryQueryEndpointAnswers) {
     json expected;
   };
   const Case cases[] = {
-      {"/v1/alternatives?q=teh%20cat", {{"query", "teh cat"}, {"alternatives", {"the cat"}}}},
+      {"/v1/alternatives?q=teh%20cat", {{"query", "teh cat"}, {"alternatives", {"the cat", "tea cat"}}}},
+      {"/v1/alternatives?q=teh%20cat&mode=classic", {{"query", "teh cat"}, {"alternatives", {"the cat"}}}},
       {"/v1/alternatives?q=the%20cat&max=1025", {{"query", "the cat"}, {"alternatives", json::array()}}},
       {"/v1/safe?q=teh%20cat%20sat", {{"query", "teh cat sat"}, {"safe", "cat"}}},
       {"/v1/check?word=quick", {{"word", "quick"}, {"correct", true}}},
@@ -139,9 +140,10 @@ TEST_F(ServiceTest, EveryQueryEndpointAnswers) {
       // Names match the installed ones without regard to case or blanks.
       {"/v1/check?word=chat&lang=English,%20FRENCH", {{"word", "chat"}, {"correct", true}}},
       {"/v1/check?word=chat&lang=none", {{"word", "chat"}, {"correct", false}}},
-      // Words in capitals pass in the classic mode; the best mode checks them.
-      {"/v1/check?word=TEH", {{"word", "TEH"}, {"correct", true}}},
-      {"/v1/check?word=TEH&mode=best", {{"word", "TEH"}, {"correct", false}}},
+      // The service's mode is best: it checks words in capitals, which the
+      // classic mode passes.
+      {"/v1/check?word=TEH", {{"word", "TEH"}, {"correct", false}}},
+      {"/v1/check?word=TEH&mode=classic", {{"word", "TEH"}, {"correct", true}}},
       {"/healthz", {{"status", "alive"}}},
   };
   for (const auto& c : cases) {
@@ -149,11 +151,32 @@ TEST_F(ServiceTest, EveryQueryEndpointAnswers) {
     if (c.target == "/v1/languages") std::sort(got["languages"].begin(), got["languages"].end());
     EXPECT_EQ(got, c.expected) << c.target;
   }
-  EXPECT_EQ(bodyOf(server->client().Post("/v1/alternatives", R"({"q":"teh cat","max":2})", "application/json")),
+  EXPECT_EQ(bodyOf(server->client().Post("/v1/alternatives", R"({"q":"teh cat","max":1})", "application/json")),
             (json{{"query", "teh cat"}, {"alternatives", {"the cat"}}}));
   const json ready = bodyOf(server->client().Get("/readyz"));
   EXPECT_EQ(ready["ready"], true);
   EXPECT_EQ(ready["dictionaries"].size(), 2u);
+}
+
+// The best mode keeps a word it cannot correct; the classic mode, chosen at
+// start-up, drops it, and a query of such words alone proposes nothing
+// rather than a blank correction.
+TEST(ServiceModeTest, BestKeepsWordsAndABlankCorrectionIsNoChange) {
+  Running best(fixtureOptions());
+  const json kept = bodyOf(best.client().Get("/v1/correct?q=xqzvw%20cat"));
+  EXPECT_EQ(kept["changed"], false);
+  EXPECT_EQ(kept["corrected"], "");
+
+  ServiceOptions options = fixtureOptions();
+  options.mode = "classic";
+  Running classic(std::move(options));
+  const json dropped = bodyOf(classic.client().Get("/v1/correct?q=xqzvw%20cat"));
+  EXPECT_EQ(dropped["changed"], true);
+  EXPECT_EQ(dropped["corrected"], " cat");
+  const json blank = bodyOf(classic.client().Get("/v1/correct?q=xqzvw%20zzkqp"));
+  EXPECT_EQ(blank["changed"], false);
+  EXPECT_EQ(blank["words"][0]["kind"], "kept");
+  EXPECT_EQ(bodyOf(classic.client().Get("/v1/correct?q=xqzvw%20cat&mode=best"))["changed"], false);
 }
 
 TEST_F(ServiceTest, ServesThePageAndTheMetrics) {

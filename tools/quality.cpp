@@ -1,7 +1,8 @@
 // querymend-quality: how well a correction mode does on a set of real
 // misspellings and typed queries.
 //
-//   querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] [--misses N] [--tune]
+//   querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] [--misses N]
+//                     [--development] [--tune [--floor TOP1 TOP3] [--set WEIGHT=VALUE]... [--rounds N]]
 //
 // DIR holds dev-pairs.tsv (misspelling, correction, ...) and dev-queries.tsv
 // (kind, query as typed, expected query); the default is ../shared/quality/
@@ -11,13 +12,21 @@
 // (a correct query comes back unchanged); comparisons ignore letter case. With
 // --misses N it also lists up to N misspellings whose first suggestion is wrong.
 // --mode spellers measures top-1 and top-3 of GNU Aspell and Hunspell (en_US),
-// where they are installed, on the same pairs. --tune searches the best mode's weights (one at a time, a few steps
-// each) for the most first suggestions right on the pairs, and prints them.
+// where they are installed, on the same pairs. --development adds the
+// development measures made in this project: one-edit typos of the
+// dictionary's frequent words by length and kind of slip, and the clean
+// queries of tools/quality-data/ (protected shapes, and other names).
+// --tune searches the best mode's weights (one at a time, a few steps each)
+// for the most first suggestions right on the pairs and the one-edit typos
+// together, never letting the pairs' top-1 or top-3 fall (below their start,
+// or the counts --floor gives), and prints them; --set starts a weight
+// elsewhere, --rounds sets the passes over the weights (2; 0 only measures).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +41,9 @@
 #include "component/querymend.h"
 #include "component/querymend_internal.h"
 #include "engine/best/best_corrector.h"
+#include "engine/best/candidate_index.h"
+#include "engine/best/error_model.h"
+#include "engine/orthex_checker.h"
 #include "platform/text.h"
 
 namespace {
@@ -83,9 +95,167 @@ double medianMs(std::vector<double> times) {
   return times[times.size() / 2] / 1000.0;
 }
 
-void run(const std::string& mode, const std::string& data, const std::string& dictionaries, long misses) {
+// One-edit typos of frequent words, made from the ranked words of the
+// selected dictionaries with a fixed seed, so every run measures the same
+// typos: for each length class (3 letters, 4-5, 6 and more) up to
+// kTyposPerClass words of the kTypoRank most frequent, each typed once with
+// each kind of slip. A slip that gives a word the dictionaries hold is a
+// different question (a real-word error) and is left out.
+enum TypoKind { kNeighbour, kFirstLetter, kDeletion, kInsertion, kSwap, kKinds };
+constexpr const char* kKindNames[kKinds] = {"neighbour key", "first letter", "deletion", "insertion", "swap"};
+constexpr const char* kClassNames[3] = {"3 letters", "4-5 letters", "6+ letters"};
+constexpr std::uint32_t kTypoRank = 5000;
+constexpr std::size_t kTyposPerClass = 300;
+
+struct Typo {
+  std::u16string typed;
+  std::u16string word;
+  int lengthClass;
+  TypoKind kind;
+};
+
+int lengthClass(std::size_t n) { return n <= 3 ? 0 : n <= 5 ? 1 : 2; }
+
+std::u16string neighbourOf(char16_t c, std::mt19937& random) {
+  std::u16string keys;
+  for (char16_t k = u'a'; k <= u'z'; ++k)
+    if (qm::best::neighbourKeys(c, k)) keys += k;
+  if (keys.empty()) return std::u16string(1, c);
+  return std::u16string(1, keys[random() % keys.size()]);
+}
+
+std::u16string slip(const std::u16string& w, TypoKind kind, std::mt19937& random) {
+  const std::size_t n = w.size();
+  std::u16string t = w;
+  switch (kind) {
+    case kNeighbour: {
+      const std::size_t i = 1 + random() % (n - 1);
+      t.replace(i, 1, neighbourOf(w[i], random));
+      break;
+    }
+    case kFirstLetter: t.replace(0, 1, neighbourOf(w[0], random)); break;
+    case kDeletion: t.erase(random() % n, 1); break;
+    case kInsertion: {
+      const std::size_t i = random() % n;
+      // A doubled letter or a neighbouring key, before or after the letter.
+      t.insert(i + random() % 2, random() % 3 == 0 ? std::u16string(1, w[i]) : neighbourOf(w[i], random));
+      break;
+    }
+    case kSwap: {
+      const std::size_t i = random() % (n - 1);
+      std::swap(t[i], t[i + 1]);
+      break;
+    }
+    case kKinds: break;
+  }
+  return t;
+}
+
+std::vector<Typo> makeTypos(qm::Querymend& component) {
+  qm::engine::OrthexChecker& engine = qm::internal::Access::engine(component);
+  const qm::best::BestCorrector corrector(engine);
+  std::vector<std::pair<std::uint32_t, std::u16string>> ranked;
+  for (const auto& id : engine.arrDictionaryList) {
+    const auto index = qm::best::CandidateIndex::forDictionary(id);
+    if (!index) continue;
+    for (std::uint32_t w = 0; w < index->size(); ++w) {
+      const std::u16string_view word = index->word(w);
+      const bool plain = std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; });
+      if (index->rank(w) != 0 && index->rank(w) <= kTypoRank && plain && word.size() >= 3)
+        ranked.emplace_back(index->rank(w), std::u16string(word));
+    }
+  }
+  std::sort(ranked.begin(), ranked.end());
+  ranked.erase(
+      std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+      ranked.end());
+  std::mt19937 random(22);
+  std::shuffle(ranked.begin(), ranked.end(), random);
+  std::vector<Typo> typos;
+  std::size_t taken[3] = {0, 0, 0};
+  for (const auto& [rank, word] : ranked) {
+    const int c = lengthClass(word.size());
+    if (taken[c] == kTyposPerClass) continue;
+    ++taken[c];
+    for (int k = 0; k < kKinds; ++k) {
+      const auto kind = static_cast<TypoKind>(k);
+      const std::u16string typed = slip(word, kind, random);
+      if (typed == word || corrector.knownInAnyCase(typed)) continue;
+      typos.push_back({typed, word, c, kind});
+    }
+  }
+  return typos;
+}
+
+// First and first-three shares of the one-edit typos, by length class and
+// kind of slip, in the component's mode.
+void runTypos(qm::Querymend& component, const std::string& mode, long misses) {
+  const std::vector<Typo> typos = makeTypos(component);
+  long n[3][kKinds + 1] = {}, top1[3][kKinds + 1] = {}, top3[3][kKinds + 1] = {};
+  long shown = 0;
+  for (const auto& t : typos) {
+    const auto suggestions = component.getWordSuggestions(qm::Variant(t.typed)).toStrings();
+    const std::size_t rank = rankInTopThree(suggestions.size(), t.word, [&](std::size_t i) { return suggestions[i]; });
+    for (int k : {static_cast<int>(t.kind), static_cast<int>(kKinds)}) {
+      ++n[t.lengthClass][k];
+      count(rank, top1[t.lengthClass][k], top3[t.lengthClass][k]);
+    }
+    if (rank != 0 && shown < misses) {
+      ++shown;
+      std::cout << "  typo: " << qm::text::toUtf8(t.typed) << " -> " << qm::text::toUtf8(t.word) << " got";
+      for (std::size_t i = 0; i < suggestions.size() && i < 3; ++i)
+        std::cout << " " << qm::text::toUtf8(suggestions[i]);
+      std::cout << "\n";
+    }
+  }
+  std::printf("%-8s one-edit typos of frequent words, top-1 / top-3:\n", mode.c_str());
+  std::printf("  %-12s", "");
+  for (const char* kind : kKindNames) std::printf(" %15s", kind);
+  std::printf(" %15s\n", "all");
+  for (int c = 0; c < 3; ++c) {
+    std::printf("  %-12s", kClassNames[c]);
+    for (int k = 0; k <= kKinds; ++k)
+      std::printf("     %4.1f / %4.1f", percent(top1[c][k], n[c][k]), percent(top3[c][k], n[c][k]));
+    std::printf("   (%ld typos)\n", n[c][kKinds]);
+  }
+}
+
+// The share of clean queries of protected shapes (brands, acronyms, model
+// numbers, units) that come back unchanged; one query a line, "#" comments.
+void runProtected(qm::Querymend& component, const std::string& mode, const char* measure, const std::string& path,
+                  long misses) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "querymend-quality: cannot read " << path << "\n";
+    std::exit(1);
+  }
+  long total = 0, kept = 0, shown = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    ++total;
+    const std::u16string typed = qm::text::fromUtf8(line);
+    std::u16string got = component.getSuggestionString(qm::Variant(typed)).toText();
+    if (got.empty() || got == typed) {
+      ++kept;
+    } else if (shown < misses) {
+      ++shown;
+      std::cout << "  changed: " << line << " -> " << qm::text::toUtf8(got) << "\n";
+    }
+  }
+  std::printf("%-8s %s %5.1f%%  (%ld clean queries)\n", mode.c_str(), measure, percent(kept, total), total);
+}
+
+void run(const std::string& mode, const std::string& data, const std::string& dictionaries, long misses,
+         bool development) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
   component.setMode(qm::Variant(qm::text::fromUtf8(mode)));
+  if (development) {
+    runTypos(component, mode, misses);
+    runProtected(component, mode, "protected shapes kept", QM_SOURCE_DIR "tools/quality-data/protected-queries.txt",
+                 misses);
+    runProtected(component, mode, "other names kept", QM_SOURCE_DIR "tools/quality-data/other-names.txt", misses);
+  }
 
   const auto pairs = readTable(data + "dev-pairs.tsv");
   long top1 = 0, top3 = 0, shown = 0;
@@ -180,26 +350,47 @@ void runSpellers(const std::string& data) {
   (void)data;
 }
 
-// Top-1 (and, to break ties, top-3) of the best mode under `weights`.
-double pairScore(const qm::Querymend& component, const std::vector<std::vector<std::string>>& pairs,
-                 const qm::best::RankWeights& weights, long* top1Out) {
-  const qm::best::BestCorrector corrector(qm::internal::Access::engine(const_cast<qm::Querymend&>(component)), weights);
-  long top1 = 0, top3 = 0;
-  for (const auto& row : pairs) {
-    if (row.size() < 2) continue;
-    const auto candidates = corrector.candidates(qm::text::fromUtf8(row[0]), 3);
-    count(rankInTopThree(candidates.size(), lower(row[1]), [&](std::size_t i) { return candidates[i].word; }), top1,
-          top3);
+// Top-1 and top-3 counts of the best mode under `weights` on pairs of
+// typo and meant word.
+struct Counts {
+  long top1 = 0;
+  long top3 = 0;
+};
+
+Counts countPairs(const qm::best::BestCorrector& corrector,
+                  const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
+  Counts counts;
+  for (const auto& [typo, word] : pairs) {
+    const auto candidates = corrector.candidates(typo, 3);
+    count(rankInTopThree(candidates.size(), word, [&](std::size_t i) { return candidates[i].word; }), counts.top1,
+          counts.top3);
   }
-  if (top1Out) *top1Out = top1;
-  return static_cast<double>(top1) + 0.3 * static_cast<double>(top3);
+  return counts;
+}
+
+// The search's measure: first suggestions right (and, to break ties, the
+// first three) on the development pairs and the one-edit typos together; -1
+// when the pairs' top-1 or top-3 falls below `floor`, which they may not.
+double tuneScore(qm::Querymend& component, const std::vector<std::pair<std::u16string, std::u16string>>& pairs,
+                 const std::vector<std::pair<std::u16string, std::u16string>>& typos,
+                 const qm::best::RankWeights& weights, const Counts& floor, Counts* pairCounts, Counts* typoCounts) {
+  const qm::best::BestCorrector corrector(qm::internal::Access::engine(component), weights);
+  *pairCounts = countPairs(corrector, pairs);
+  *typoCounts = countPairs(corrector, typos);
+  if (pairCounts->top1 < floor.top1 || pairCounts->top3 < floor.top3) return -1;
+  return static_cast<double>(pairCounts->top1 + typoCounts->top1) +
+         0.3 * static_cast<double>(pairCounts->top3 + typoCounts->top3);
 }
 
 // The cut and the most a convincing candidate may cost are left alone: the
 // pairs always have a one-word answer, so they would only ever loosen them.
-void tune(const std::string& data, const std::string& dictionaries) {
+void tune(const std::string& data, const std::string& dictionaries, Counts floor,
+          const std::vector<std::pair<std::string, double>>& settings, int rounds) {
   qm::Querymend component{qm::Variant(qm::text::fromUtf8(dictionaries))};
-  const auto pairs = readTable(data + "dev-pairs.tsv");
+  std::vector<std::pair<std::u16string, std::u16string>> pairs, typos;
+  for (const auto& row : readTable(data + "dev-pairs.tsv"))
+    if (row.size() >= 2) pairs.emplace_back(qm::text::fromUtf8(row[0]), lower(row[1]));
+  for (const auto& t : makeTypos(component)) typos.emplace_back(t.typed, t.word);
   qm::best::RankWeights w;
   struct Knob {
     const char* name;
@@ -221,23 +412,39 @@ void tune(const std::string& data, const std::string& dictionaries) {
       {"costWeight", &w.costWeight},
       {"rankOffset", &w.rankOffset},
       {"unrankedRank", &w.unrankedRank},
-
       {"soundAlikeBonus", &w.soundAlikeBonus},
       {"properNoun", &w.properNoun},
-
+      {"shortWordCost", &w.shortWordCost},
+      {"shortSecondEdit", &w.shortSecondEdit},
+      {"secondEdit", &w.secondEdit},
+      {"firstNeighbour", &w.edits.firstNeighbour},
   };
-  long top1 = 0;
-  double best = pairScore(component, pairs, w, &top1);
-  std::printf("start: top-1 %ld of %zu\n", top1, pairs.size());
-  for (int round = 0; round < 2; ++round) {
+  for (const auto& [name, value] : settings) {
+    const auto knob = std::find_if(knobs.begin(), knobs.end(), [&](const Knob& k) { return name == k.name; });
+    if (knob == knobs.end()) {
+      std::cerr << "querymend-quality: no weight " << name << "\n";
+      std::exit(2);
+    }
+    *knob->value = value;
+  }
+  Counts pairCounts, typoCounts;
+  const Counts none{0, 0};
+  double best = tuneScore(component, pairs, typos, w, none, &pairCounts, &typoCounts);
+  floor.top1 = std::max(floor.top1, pairCounts.top1);
+  floor.top3 = std::max(floor.top3, pairCounts.top3);
+  if (pairCounts.top1 < floor.top1 || pairCounts.top3 < floor.top3) best = -1;
+  std::printf("start: pairs top-1 %ld top-3 %ld of %zu, typos top-1 %ld top-3 %ld of %zu\n", pairCounts.top1,
+              pairCounts.top3, pairs.size(), typoCounts.top1, typoCounts.top3, typos.size());
+  for (int round = 0; round < rounds; ++round) {
     for (const auto& knob : knobs) {
       for (double factor : {0.7, 0.85, 1.15, 1.4}) {
         const double old = *knob.value;
         *knob.value = old * factor;
-        const double score = pairScore(component, pairs, w, &top1);
+        const double score = tuneScore(component, pairs, typos, w, floor, &pairCounts, &typoCounts);
         if (score > best) {
           best = score;
-          std::printf("  %s = %g: top-1 %ld\n", knob.name, *knob.value, top1);
+          std::printf("  %s = %g: pairs top-1 %ld top-3 %ld, typos top-1 %ld top-3 %ld\n", knob.name, *knob.value,
+                      pairCounts.top1, pairCounts.top3, typoCounts.top1, typoCounts.top3);
           std::fflush(stdout);
         } else {
           *knob.value = old;
@@ -256,6 +463,10 @@ int main(int argc, char** argv) {
   std::string dictionaries = QM_SOURCE_DIR "Dictionaries/";
   long misses = 0;
   bool tuning = false;
+  bool development = false;
+  Counts floor;
+  std::vector<std::pair<std::string, double>> settings;
+  int rounds = 2;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -265,14 +476,24 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (arg == "--dictionaries" && hasValue) {
       dictionaries = argv[++i];
+    } else if (arg == "--development") {
+      development = true;
     } else if (arg == "--tune") {
       tuning = true;
+    } else if (arg == "--set" && hasValue) {
+      const std::string setting = argv[++i];
+      const auto eq = setting.find('=');
+      settings.emplace_back(setting.substr(0, eq), eq == std::string::npos ? 0 : std::atof(setting.c_str() + eq + 1));
+    } else if (arg == "--rounds" && hasValue) {
+      rounds = std::atoi(argv[++i]);
+    } else if (arg == "--floor" && i + 2 < argc) {
+      floor.top1 = std::atol(argv[++i]);
+      floor.top3 = std::atol(argv[++i]);
     } else if (arg == "--misses" && hasValue) {
       misses = std::atol(argv[++i]);
     } else {
       std::cerr << "usage: querymend-quality [--mode classic|best|both|spellers] [--data DIR] [--dictionaries DIR] "
-                   "[--misses N] "
-                   "[--tune]\n";
+                   "[--misses N] [--development] [--tune [--floor TOP1 TOP3] [--set WEIGHT=VALUE]... [--rounds N]]\n";
       return 2;
     }
   }
@@ -280,11 +501,11 @@ int main(int argc, char** argv) {
   if (!dictionaries.empty() && dictionaries.back() != '/') dictionaries += '/';
   try {
     if (tuning) {
-      tune(data, dictionaries);
+      tune(data, dictionaries, floor, settings, rounds);
       return 0;
     }
-    if (mode == "both" || mode == "classic") run("classic", data, dictionaries, misses);
-    if (mode == "both" || mode == "best") run("best", data, dictionaries, misses);
+    if (mode == "both" || mode == "classic") run("classic", data, dictionaries, misses, development);
+    if (mode == "both" || mode == "best") run("best", data, dictionaries, misses, development);
     if (mode == "spellers") runSpellers(data);
   } catch (const qm::Error& e) {
     std::cerr << "querymend-quality: error " << e.number() << ": " << qm::text::toUtf8(e.description()) << "\n";

@@ -129,6 +129,10 @@ CandidateIndex::CandidateIndex(const std::vector<std::u16string>& words, std::u1
     phonetic_.push_back((hashText(key.data(), key.size()) & 0xFFFFFFFF00000000ull) | id);
   }
   std::sort(phonetic_.begin(), phonetic_.end());
+
+  sorted_.resize(count);
+  for (std::uint32_t id = 0; id < count; ++id) sorted_[id] = id;
+  std::sort(sorted_.begin(), sorted_.end(), [this](std::uint32_t a, std::uint32_t b) { return lower(a) < lower(b); });
 }
 
 std::u16string_view CandidateIndex::word(std::uint32_t id) const {
@@ -183,9 +187,23 @@ bool CandidateIndex::contains(std::u16string_view lowerWord, std::uint32_t* id) 
   return found;
 }
 
+std::uint32_t CandidateIndex::bestRankedExtension(std::u16string_view lowerPrefix, std::size_t extra) const {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lowerPrefix,
+                             [this](std::uint32_t id, std::u16string_view p) { return lower(id) < p; });
+  std::uint32_t best = 0;
+  for (std::size_t seen = 0; it != sorted_.end() && seen < kMaxExtensions; ++it, ++seen) {
+    const std::u16string_view w = lower(*it);
+    if (!w.starts_with(lowerPrefix)) break;
+    if (w.size() < lowerPrefix.size() + extra || rank_[*it] == 0) continue;
+    if (best == 0 || rank_[*it] < best) best = rank_[*it];
+  }
+  return best;
+}
+
 std::size_t CandidateIndex::memoryBytes() const {
   return (chars_.capacity() + lowerChars_.capacity()) * sizeof(char16_t) +
-         (offsets_.capacity() + rank_.capacity() + directory_.capacity() + entries_.capacity()) * 4 +
+         (offsets_.capacity() + rank_.capacity() + directory_.capacity() + entries_.capacity() + sorted_.capacity()) *
+             4 +
          phonetic_.capacity() * 8;
 }
 

@@ -48,6 +48,13 @@ class CandidateIndex {
   // Whether some word is `lowerWord` in small letters; its number in *id.
   bool contains(std::u16string_view lowerWord, std::uint32_t* id = nullptr) const;
 
+  // The best rank (1 the most frequent) of a ranked word that starts with
+  // `lowerPrefix` and is at least `extra` letters longer; 0 when there is
+  // none. Looks at no more than kMaxExtensions such words, in their order
+  // in small letters.
+  std::uint32_t bestRankedExtension(std::u16string_view lowerPrefix, std::size_t extra) const;
+  static constexpr std::size_t kMaxExtensions = 512;
+
   std::size_t memoryBytes() const;
 
   // The index of the dictionary stored under `dictionaryIdentifier`, built on
@@ -73,6 +80,7 @@ class CandidateIndex {
   std::vector<std::uint32_t> directory_;  // slot -> first entry; one extra at the end
   std::vector<std::uint32_t> entries_;    // check bits above the word number
   std::vector<std::uint64_t> phonetic_;   // key hash (high half) and word number, sorted
+  std::vector<std::uint32_t> sorted_;     // word numbers in the order of their small letters
 };
 
 }  // namespace qm::best

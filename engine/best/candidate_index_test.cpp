@@ -71,6 +71,19 @@ TEST(CandidateIndex, KnowsRanksWordsAndSoundAlikes) {
   EXPECT_NE(std::find(words.begin(), words.end(), u"phonetic"), words.end());
 }
 
+// The best rank among the ranked words that start with a prefix and are at
+// least so many letters longer.
+TEST(CandidateIndex, FindsTheBestRankedLongerWordOfAPrefix) {
+  const CandidateIndex index({u"the", u"there", u"theres", u"thermal", u"Thermos", u"thesis", u"quick"},
+                             u"QUICK$\r\nTHESIS$\r\nTHERMOS$\r\nTHERE$\r\nTHE$\r\n");
+  EXPECT_EQ(index.bestRankedExtension(u"the", 2), 2u);   // thesis (2) before thermos (3) and there (4)
+  EXPECT_EQ(index.bestRankedExtension(u"ther", 2), 3u);  // Thermos, in any case; thermal is unranked
+  EXPECT_EQ(index.bestRankedExtension(u"ther", 4), 0u);
+  EXPECT_EQ(index.bestRankedExtension(u"there", 1), 0u);  // theres is unranked
+  EXPECT_EQ(index.bestRankedExtension(u"x", 1), 0u);
+  EXPECT_EQ(CandidateIndex({}, u"").bestRankedExtension(u"the", 1), 0u);
+}
+
 TEST(CandidateIndex, EmptyAndHostileInputFindNothing) {
   const CandidateIndex empty({}, u"");
   EXPECT_EQ(empty.size(), 0u);

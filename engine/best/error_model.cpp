@@ -13,6 +13,8 @@ bool isVowel(char16_t c) { return c == u'a' || c == u'e' || c == u'i' || c == u'
 // each other in a row or touch across rows.
 constexpr std::array<std::u16string_view, 3> kRows = {u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"};
 
+}  // namespace
+
 bool neighbourKeys(char16_t a, char16_t b) {
   int ra = -1, ca = -1, rb = -1, cb = -1;
   for (int r = 0; r < 3; ++r) {
@@ -29,6 +31,8 @@ bool neighbourKeys(char16_t a, char16_t b) {
   const int lowerCol = ra < rb ? cb : ca;
   return lowerCol == upperCol || lowerCol + 1 == upperCol;
 }
+
+namespace {
 
 constexpr std::array<std::u16string_view, 9> kSoundPairs = {u"ck", u"cs", u"sz", u"gj", u"iy",
                                                             u"fv", u"mn", u"dt", u"bp"};
@@ -134,7 +138,9 @@ double typoCost(std::u16string_view typed, std::u16string_view intended, const E
     for (std::size_t j = 1; j <= m; ++j) {
       const char16_t b = intended[j - 1];
       const double f = at(i, j);
-      double best = d[i - 1][j - 1] + substitution(a, b, w) * f;
+      // A neighbouring key is the one slip of the first letter that is common.
+      const double firstFactor = (i == 1 && j == 1 && neighbourKeys(a, b)) ? w.firstNeighbour : f;
+      double best = d[i - 1][j - 1] + substitution(a, b, w) * firstFactor;
       // An extra letter typed: cheap when it repeats its neighbour.
       const bool repeat = (i >= 2 && typed[i - 2] == a) || (a == b);
       best = std::min(best, d[i - 1][j] + (isMark(a) ? w.mark : repeat ? w.doubled : w.insert * f));

@@ -24,6 +24,7 @@ TEST(TypoCost, CommonMistakesCostLessThanOtherEdits) {
       {u"dont", u"don't", u"dot"},             // a left-out apostrophe
       {u"hwllo", u"hello", u"hollo"},          // w is next to e on the keyboard, not to o
       {u"latter", u"latte", u"batter"},        // the first letter is rarely wrong
+      {u"vatter", u"batter", u"vatted"},       // but a neighbouring key there is a common slip
   };
   for (const auto& c : cases) {
     EXPECT_LT(typoCost(c.typed, c.closer), typoCost(c.typed, c.farther))

@@ -62,4 +62,19 @@ void removeDuplicateCandidates(std::vector<Candidate>& list) {
   dropFlagged(list, dropped);
 }
 
+void splitAtBars(std::vector<Candidate>& list) {
+  const auto holdsBar = [](const Candidate& c) { return c.word.find(u'|') != std::u16string::npos; };
+  if (std::none_of(list.begin(), list.end(), holdsBar)) return;
+  std::vector<Candidate> out;
+  out.reserve(list.size());
+  for (auto& candidate : list) {
+    if (!holdsBar(candidate)) {
+      out.push_back(std::move(candidate));
+      continue;
+    }
+    for (const auto& piece : text::split(markedText(candidate), u"|")) out.push_back(fromMarkedText(piece));
+  }
+  list = std::move(out);
+}
+
 }  // namespace qm::engine

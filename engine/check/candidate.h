@@ -42,5 +42,10 @@ void sortCandidates(std::vector<Candidate>& list);
 // words holding a blank are trimmed, then every candidate that is blank,
 // sorts before "A", holds the removal mark, or equals the next one goes.
 void removeDuplicateCandidates(std::vector<Candidate>& list);
+// A "|" separates candidates in their text form, so a candidate holding one
+// (a split kept "|", a custom word holds it) stands for the pieces between
+// its bars: each candidate holding "|" is replaced by the pieces of its
+// marked text, the mark going with the last piece only. Others stay as they are.
+void splitAtBars(std::vector<Candidate>& list);
 
 }  // namespace qm::engine

@@ -222,6 +222,7 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
     }
   }
 
+  splitAtBars(candidates);
   std::erase_if(candidates, [this](const Candidate& candidate) {
     return candidate.word.size() > kMaxCandidateLength || holdsBannedWord(candidate.word, banned_.unmarked);
   });
@@ -233,10 +234,12 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
   for (auto& entry : candidates) {
     words.push_back(upperTypo && !entry.word.empty() ? shapes::capitaliseFirst(entry.word) : std::move(entry.word));
   }
-  // Ranking scores small-letter candidates against the typo with its first
-  // letter lowered, which can bring "polo" and "Polo" side by side; once
-  // capitalised they are one suggestion.
-  if (upperTypo) keepFirstOfEqual(words);
+  // Equal entries are one suggestion: ranking scores small-letter candidates
+  // against the typo with its first letter lowered, which can bring "polo"
+  // and "Polo" side by side, equal once capitalised; one-letter candidates
+  // all become blank; and a word both a custom list and a language offer
+  // stays twice through the ranking.
+  keepFirstOfEqual(words);
   return words;
 }
 

@@ -43,7 +43,7 @@ bool holds(const Words& list, std::u16string_view word) {
 
 std::string show(const Words& list) {
   std::string out;
-  for (const auto& w : list) out += "[" + text::toUtf8(w) + "]";
+  for (const auto& w : list) out.append("[").append(text::toUtf8(w)).append("]");
   return out;
 }
 
@@ -125,6 +125,33 @@ TEST(SuggestionsTest, PunctuationSplit) {
   split.pop_back();  // ranking trims the entries
   EXPECT_EQ(engine.Suggestions(run), Words{split});
   EXPECT_EQ(engine.Suggestions(run + run), Words{}) << "a split of 204 characters is never offered";
+}
+
+// Whatever the typo's case, a suggestion is offered once: one-letter
+// candidates all become blank, and a word that a custom list offers through
+// its edits and its sound-alikes comes twice out of the ranking.
+TEST(SuggestionsTest, EqualEntriesAreOfferedOnce) {
+  OrthexChecker engine;
+  addLanguage(engine, {u"t", u"p", u"to", u"tip", u"tap", u"the", u"cat"});
+  addCustom(engine, {u"teh"});
+  for (std::u16string_view typo : {u"tp", u"Tp", u"tehh", u"Tehh", u"TP"}) {
+    const Words got = engine.Suggestions(typo);
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(std::count(got.begin(), got.end(), got[i]), 1) << text::toUtf8(typo) << " gave " << show(got);
+  }
+  EXPECT_EQ(engine.Suggestions(u"tehh").at(0), u"teh");
+}
+
+// A "|" separates candidates in their text form; a candidate holding one
+// stands for its pieces, so "|" itself is never offered.
+TEST(SuggestionsTest, BarsSeparateCandidates) {
+  OrthexChecker engine;
+  addLanguage(engine, kCommon);
+  EXPECT_EQ(engine.Suggestions(u"||"), Words{});
+  EXPECT_EQ(engine.Suggestions(u"cat,|").at(0), u"cat,");
+  addCustom(engine, {u"dog|fox"});
+  const Words got = engine.Suggestions(u"dog|fo");
+  EXPECT_FALSE(std::any_of(got.begin(), got.end(), [](const auto& w) { return w.find(u'|') != w.npos; })) << show(got);
 }
 
 TEST(SuggestionsTest, SplitsObeyLengthAndOneLetterRules) {

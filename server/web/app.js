@@ -49,7 +49,7 @@ function renderCorrection(answer) {
 function renderAlternatives(list, shown) {
   alternativeList.replaceChildren();
   for (const alternative of list) {
-    if (alternative.trim() === shown.trim()) continue;
+    if (!alternative.trim() || alternative.trim() === shown.trim()) continue;
     const item = document.createElement("li");
     const link = document.createElement("a");
     link.textContent = alternative;
