@@ -53,23 +53,27 @@ long limitValue(const Variant& value, std::u16string_view name) {
 }  // namespace
 
 Querymend::Querymend() {
-  guarded([&] { construct(Variant(host::dictionaryFolder())); });
+  guarded([&] { construct(Variant(host::dictionaryFolder()), Variant(u"ALL")); });
 }
 
 Querymend::Querymend(const Variant& dictionaryFolder) {
-  guarded([&] { construct(dictionaryFolder); });
+  guarded([&] { construct(dictionaryFolder, Variant(u"ALL")); });
+}
+
+Querymend::Querymend(const Variant& dictionaryFolder, const Variant& languages) {
+  guarded([&] { construct(dictionaryFolder, languages); });
 }
 
 Querymend::~Querymend() = default;
 
-void Querymend::construct(const Variant& dictionaryFolder) {
+void Querymend::construct(const Variant& dictionaryFolder, const Variant& languages) {
   impl_ = std::make_unique<Impl>();
   impl_->objChecker = std::make_unique<engine::OrthexChecker>();
   impl_->objDocument = std::make_unique<document::OrthexDocument>();
   impl_->objDocument->SpellEngine(impl_->objChecker.get());
   impl_->objChecker->DictionaryPath(dictionaryFolder);
   impl_->objChecker->UnSafeWords(Variant(kBannedFile));
-  impl_->selectLanguages(Variant(u"ALL"));
+  impl_->selectLanguages(languages);
 }
 
 Variant Querymend::getLanguagesAsArray() {
@@ -168,6 +172,30 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   // An error ends the selection at that name; those before it stay selected.
   for (const auto& name : names) objChecker->AddDictionary(text::trim(name));
   return {};
+}
+
+std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages(Querymend& q) {
+  return guarded([&] {
+    engine::OrthexChecker& engine = *q.impl_->objChecker;
+    engine.clearDictionaries();
+    std::vector<LanguageFailure> failures;
+    std::u16string selected;
+    for (const auto& name : engine.ListDictionaries()) {
+      try {
+        engine.AddDictionary(name);
+        if (!selected.empty()) selected += u',';
+        selected += name;
+      } catch (const Error& e) {
+        // The engine lists a name before loading it; a name that failed
+        // leaves the selection as it was.
+        auto& list = engine.arrDictionaryList;
+        if (!list.empty() && list.back() == name) list.pop_back();
+        failures.push_back({name, e});
+      }
+    }
+    q.impl_->strLanguageSelection = Variant(selected);
+    return failures;
+  });
 }
 
 void Querymend::Impl::loadQuery(std::u16string_view input) {

@@ -10,10 +10,11 @@
 #   python     the Python module, and what pip installs it from a source tree with
 #   man        the man pages
 #   languages  Debian's word lists the language dictionaries are made from
-#   tests      GoogleTest, and what the tests drive: the Python module, the man
-#              pages, the language dictionaries, the Debian packages, nginx
-#              (the replicas' balancer), YAML (the Kubernetes manifests), mypy
-#              (the Python package's types)
+#   tests      GoogleTest, the service tests' HTTP client, and what the tests
+#              drive: the Python module, the man pages, the language
+#              dictionaries, the Debian packages, nginx (the replicas'
+#              balancer), YAML (the Kubernetes manifests), mypy (the Python
+#              package's types)
 #   bench      Google Benchmark, and Hunspell and GNU Aspell to compare with
 #   fuzz       clang and libFuzzer
 #   browser    the search page's browser test: chromium, node and npm
@@ -29,12 +30,12 @@ set -euo pipefail
 group_packages() {
   case "$1" in
     build) echo build-essential cmake ninja-build pkg-config ccache libicu-dev libre2-dev \
-                libcli11-dev nlohmann-json3-dev libcpp-httplib-dev ;;
+                libcli11-dev nlohmann-json3-dev libboost-dev ;;
     python) echo pybind11-dev python3-dev python3-venv python3-setuptools python3-wheel ;;
     man) echo help2man ;;
     languages) echo wamerican wbritish wcatalan wdanish wdutch wfrench wngerman witalian wnorwegian \
                     wportuguese wspanish wswedish ;;
-    tests) echo libgtest-dev libgmock-dev dpkg-dev file man-db nginx-light curl python3-yaml python3-mypy \
+    tests) echo libgtest-dev libgmock-dev libcpp-httplib-dev dpkg-dev file man-db nginx-light curl python3-yaml python3-mypy \
                 "$(group_packages python)" "$(group_packages man)" "$(group_packages languages)" ;;
     bench) echo libbenchmark-dev libhunspell-dev hunspell-en-us libaspell-dev aspell-en wamerican ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

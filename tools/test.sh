@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with warnings as errors and runs every test under AddressSanitizer +
-# UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer,
+# UndefinedBehaviorSanitizer, then the concurrency and hostile-client tests
+# under ThreadSanitizer,
 # then builds and tests the Debian packages, then fuzzes. One line per stage;
 # a failing build shows its log, and ctest lists the failed tests.
 set -euo pipefail
@@ -51,8 +52,8 @@ stage "ThreadSanitizer: building build/tsan"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DQM_WERROR=ON -DQM_BUILD_BENCH=OFF "${launcher[@]}" \
   >/dev/null
 build build/tsan
-stage "ThreadSanitizer: the concurrency tests"
-TSAN_OPTIONS=halt_on_error=1 run_tests build/tsan-tests.log --test-dir build/tsan -L concurrency -j "$jobs"
+stage "ThreadSanitizer: the concurrency and hostile-client tests"
+TSAN_OPTIONS=halt_on_error=1 run_tests build/tsan-tests.log --test-dir build/tsan -L 'concurrency|hostile' -j "$jobs"
 
 stage "Debian packages: built, installed, used and removed"
 bash tools/package.sh
