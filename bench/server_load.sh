@@ -28,18 +28,12 @@ while [ $# -gt 0 ]; do
 done
 case "$duration" in ''|*[!0-9]*) echo "--duration takes whole seconds" >&2; exit 2 ;; esac
 [ "$duration" -ge 1 ] && [ "$duration" -le 600 ] || { echo "--duration: 1 to 600 seconds" >&2; exit 2; }
-# One worker per connection (each worker serves one connection at a time).
+# A worker per connection and a few more: the figures in the README were
+# taken so, and more workers than cores win a larger share of a busy machine.
 server_threads="${server_threads:-$((connections + 8))}"
 
-bash "$root/tools/deps.sh" build load
-launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$root/build/release/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${launcher[@]}" >&2
-fi
-cmake --build "$root/build/release" --target querymend-server -j "$(nproc)" >&2
-
 . "$root/server/start_server.sh"
+build_release_server "$root" load
 start_server "$root/build/release/server/querymend-server" --dictionaries "$root/Dictionaries" \
   --threads "$server_threads" --quiet || { echo "the server did not start" >&2; exit 1; }
 

@@ -62,10 +62,11 @@ CPP
 c++ -std=c++20 -Wall -Wextra -Werror $flags "$prefix/class.cpp" "${pc[@]}" "$rpath" -o "$prefix/pc_class"
 expect "the class, by name" "the cat;102" "$("$prefix/pc_class")"
 
-# Python: the module finds the library through its own run path.
-module=$(find "$prefix" -path '*dist-packages*' -name 'querymend*.so' | head -n 1)
+# Python: the package's extension finds the library through its own run path.
+module=$(find "$prefix" -path '*dist-packages/querymend/*' -name '_querymend*.so' | head -n 1)
 expect "python answer" "$answer" \
-  "$(LD_PRELOAD="${QM_PYTHON_PRELOAD:-}" PYTHONPATH="$(dirname "$module")" /usr/bin/python3 "$examples/correct.py")"
+  "$(LD_PRELOAD="${QM_PYTHON_PRELOAD:-}" PYTHONPATH="$(dirname "$(dirname "$module")")" /usr/bin/python3 \
+     "$examples/correct.py")"
 
 # Only the public interface is exported.
 unexpected=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; print }' | sed 's/^ *//' |

@@ -81,17 +81,22 @@ std::u16string folderOf(const Configuration& configuration) {
 }  // namespace
 
 Querymend::Querymend() {
-  guarded([&] { construct(Variant(host::dictionaryFolder())); });
+  guarded([&] { construct(Variant(host::dictionaryFolder()), Variant(u"ALL")); });
 }
 
 Querymend::Querymend(const Variant& dictionaryFolder) {
-  guarded([&] { construct(dictionaryFolder); });
+  guarded([&] { construct(dictionaryFolder, Variant(u"ALL")); });
+}
+
+Querymend::Querymend(const Variant& dictionaryFolder, const Variant& languages) {
+  guarded([&] { construct(dictionaryFolder, languages); });
 }
 
 Querymend::Querymend(const Configuration& configuration) {
   guarded([&] {
-    construct(Variant(folderOf(configuration)));
-    if (configuration.languages) impl_->selectLanguages(Variant(*configuration.languages));
+    // The languages chosen are selected in place of every installed one, so
+    // a damaged file outside them does not fail the creation.
+    construct(Variant(folderOf(configuration)), Variant(configuration.languages.value_or(u"ALL")));
     for (const auto& file : configuration.customDictionaries) addCustomDictionary(Variant(file));
     if (configuration.bannedWords) impl_->objChecker->UnSafeWords(Variant::fromStrings(*configuration.bannedWords));
     impl_->binBestMode = bestModeNamed(Variant(configuration.mode));
@@ -120,14 +125,14 @@ void Querymend::validate(const Configuration& configuration) {
   });
 }
 
-void Querymend::construct(const Variant& dictionaryFolder) {
+void Querymend::construct(const Variant& dictionaryFolder, const Variant& languages) {
   impl_ = std::make_unique<Impl>();
   impl_->objChecker = std::make_unique<engine::OrthexChecker>();
   impl_->objDocument = std::make_unique<document::OrthexDocument>();
   impl_->objDocument->SpellEngine(impl_->objChecker.get());
   impl_->objChecker->DictionaryPath(dictionaryFolder);
   impl_->objChecker->UnSafeWords(Variant(kBannedFile));
-  impl_->selectLanguages(Variant(u"ALL"));
+  impl_->selectLanguages(languages);
 }
 
 Variant Querymend::getLanguagesAsArray() {
@@ -226,6 +231,30 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   // An error ends the selection at that name; those before it stay selected.
   for (const auto& name : names) objChecker->AddDictionary(text::trim(name));
   return {};
+}
+
+std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages(Querymend& q) {
+  return guarded([&] {
+    engine::OrthexChecker& engine = *q.impl_->objChecker;
+    engine.clearDictionaries();
+    std::vector<LanguageFailure> failures;
+    std::u16string selected;
+    for (const auto& name : engine.ListDictionaries()) {
+      try {
+        engine.AddDictionary(name);
+        if (!selected.empty()) selected += u',';
+        selected += name;
+      } catch (const Error& e) {
+        // The engine lists a name before loading it; a name that failed
+        // leaves the selection as it was.
+        auto& list = engine.arrDictionaryList;
+        if (!list.empty() && list.back() == name) list.pop_back();
+        failures.push_back({name, e});
+      }
+    }
+    q.impl_->strLanguageSelection = Variant(selected);
+    return failures;
+  });
 }
 
 void Querymend::Impl::loadQuery(std::u16string_view input) {

@@ -211,7 +211,10 @@ class QM_EXPORT Querymend {
   static void validate(const Configuration& configuration);
 
  private:
-  void construct(const Variant& dictionaryFolder);
+  // For internal::Access::create: `languages` selected in place of every
+  // installed one, so a damaged file outside them does not fail the creation.
+  Querymend(const Variant& dictionaryFolder, const Variant& languages);
+  void construct(const Variant& dictionaryFolder, const Variant& languages);
   friend struct internal::Access;  // the command and the bindings reach the engine through it
   struct Impl;                     // the fields and routines of component/querymend_internal.h
   std::unique_ptr<Impl> impl_;

@@ -171,6 +171,34 @@ TEST(QuerymendLimits, FreshComponentSelectsAtMostFourteenLanguages) {
   fsys::remove_all(folder);
 }
 
+// A damaged file in the folder fails a fresh component, which selects every
+// language, but not one created with a selection without it; selecting what
+// loads skips it and says why.
+TEST(QuerymendLimits, ADamagedFileFailsOnlyTheSelectionsHoldingIt) {
+  const fsys::path folder = fsys::temp_directory_path() / ("qm_component_damaged_" + std::to_string(::getpid()));
+  fsys::create_directories(folder);
+  fsys::copy_file(kFolder + "english.dic", folder / "english.dic", fsys::copy_options::overwrite_existing);
+  std::ofstream(folder / "a.dic").close();  // listed before english
+  const Variant path(folder.string() + "/");
+  const std::vector<std::u16string> english = {u"english"};
+
+  EXPECT_EQ(errorOf([&] { Querymend q{path}; }), 103);
+  EXPECT_EQ(errorOf([&] { internal::Access::create(path, Variant(u"english,a")); }), 103);
+  EXPECT_EQ(internal::Access::engine(*internal::Access::create(path, Variant(u"english"))).arrDictionaryList, english);
+
+  auto q = internal::Access::create(path, Variant(u"NONE"));
+  const auto skipped = internal::Access::selectLoadableLanguages(*q);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].name, u"a");
+  EXPECT_EQ(skipped[0].error.number(), 103);
+  EXPECT_EQ(internal::Access::engine(*q).arrDictionaryList, english);
+  Querymend englishOnly{Variant(kFolder)};
+  englishOnly.setLanguages(Variant(u"english"));
+  EXPECT_EQ(q->getSuggestionString(Variant(u"teh cat")).toUtf8(),
+            englishOnly.getSuggestionString(Variant(u"teh cat")).toUtf8());
+  fsys::remove_all(folder);
+}
+
 TEST_F(QuerymendTest, SetBannedWords) {
   Error raised(0, u"", u"");
   EXPECT_EQ(errorOf([&] { q.setBannedWords("cat"); }, &raised), 102);

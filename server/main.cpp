@@ -4,7 +4,7 @@
 //                    [--banned LIST] [--mode classic|best] [--listen ADDR] [--port N] ...
 //
 // Exit codes: 0 after a clean shutdown (SIGTERM or SIGINT: stop accepting,
-// answer what is in flight), 1 when the dictionaries or the address cannot be
+// answer what is in flight, for up to --shutdown-timeout seconds), 1 when the dictionaries or the address cannot be
 // set up, 2 for a wrong command line.
 #include <pthread.h>
 #include <CLI/CLI.hpp>
@@ -51,7 +51,7 @@ int run(int argc, char** argv) {
   app.add_option("--port", options.port, "Port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  app.add_option("--threads", options.threads, "Worker threads; each serves one connection at a time")
+  app.add_option("--threads", options.threads, "Worker threads answering requests (connections wait without one)")
       ->check(CLI::Range(1, 4096))
       ->capture_default_str();
   app.add_option("--max-query-bytes", options.maxQueryBytes, "Longest query or word accepted, in bytes of UTF-8")
@@ -64,12 +64,24 @@ int run(int argc, char** argv) {
   auto timeout = [&app](const char* name, int& seconds, const char* help) {
     app.add_option(name, seconds, help)->check(CLI::Range(1, 3600))->capture_default_str();
   };
-  timeout("--read-timeout", options.readTimeoutSeconds, "Seconds to wait for a request's bytes");
-  timeout("--write-timeout", options.writeTimeoutSeconds, "Seconds to wait for a client to take an answer");
+  timeout("--header-timeout", options.headerTimeoutSeconds, "Seconds to receive a request's whole head");
+  timeout("--read-timeout", options.readTimeoutSeconds, "Seconds to receive a request's whole body");
+  timeout("--write-timeout", options.writeTimeoutSeconds, "Seconds for a client to take a whole answer");
   timeout("--keep-alive-timeout", options.keepAliveSeconds, "Seconds an idle connection is kept open");
-  app.add_option("--max-connections", options.maxConnections,
-                 "Connections served at once (working or waiting for a worker); more are answered 503")
+  timeout("--shutdown-timeout", options.shutdownTimeoutSeconds,
+          "Seconds the requests in flight get to finish after SIGTERM");
+  app.add_option("--max-connections", options.maxConnections, "Connections open at once; more are answered 503")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))
+      ->capture_default_str();
+  app.add_option("--max-connections-per-client", options.maxConnectionsPerClient,
+                 "Connections open at once from one client address; more are answered 503")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))
+      ->capture_default_str();
+  app.add_option("--max-header-bytes", options.maxHeaderBytes, "Largest request head (request line and fields)")
+      ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 20))
+      ->capture_default_str();
+  app.add_option("--max-header-count", options.maxHeaderCount, "Most header fields of one request")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{10000}))
       ->capture_default_str();
   app.add_option("--admin-token-file", tokenFile, "File holding the token that PUT /v1/custom/{id} requires")
       ->type_name("FILE");

@@ -19,8 +19,8 @@ class Metrics {
   static constexpr std::array<std::string_view, 14> kEndpoints = {
       "correct", "alternatives", "safe",    "check", "suggest",   "languages", "custom",
       "healthz", "readyz",       "metrics", "page",  "preflight", "other",     "rejected"};
-  static constexpr std::array<int, 15> kStatuses = {200, 204, 400, 401, 403, 404, 405, 408,
-                                                    411, 413, 414, 429, 500, 503, 0};
+  static constexpr std::array<int, 17> kStatuses = {200, 204, 400, 401, 403, 404, 405, 408, 411,
+                                                    413, 414, 415, 429, 431, 500, 503, 0};
   // Upper bounds of the latency buckets, in seconds.
   static constexpr std::array<double, 12> kBuckets = {0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
                                                       0.01,   0.025,   0.05,   0.1,   0.5,    2.5};

@@ -1,8 +1,5 @@
 #include "server/service.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -24,6 +21,9 @@
 #include "component/querymend.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "component/querymend_internal.h"
+#include "platform/word_list_text.h"
+#include "server/http_server.h"
 #include "server/metrics.h"
 #include "server/site_lists.h"
 #include "server/web_assets.h"
@@ -51,12 +51,11 @@ struct Failure {
 // An answer's body: one line of JSON (text that is not UTF-8 shown as U+FFFD).
 std::string jsonText(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
 
-std::string errorBody(const Error& e) {
-  json body = {
-      {"error",
-       {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}}}};
-  return jsonText(body);
+json errorJson(const Error& e) {
+  return {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}};
 }
+
+std::string errorBody(const Error& e) { return jsonText({{"error", errorJson(e)}}); }
 
 // The status a component error answers with, by the catalogue's kind: the
 // visitor's fault is 4xx (413 for a query over the length or token limit),
@@ -83,12 +82,42 @@ std::string printable(std::string_view s, std::size_t most) {
 constexpr std::size_t kShownKeyBytes = 64;
 constexpr std::size_t kShownPathBytes = 200;
 
+// A JSON body as the routes take it: a request holds a few parameters or a
+// list of words, so nesting and member names beyond a handful are refused as
+// they come, before they cost anything (an object's members are kept in
+// order, and so found by a linear search). `watch` sees each parse event.
+constexpr int kMostJsonDepth = 8;
+constexpr std::size_t kMostJsonMembers = 64;
+
+template <typename Watch>
+json parseLimited(const std::string& body, Watch&& watch) {
+  std::size_t members = 0;
+  json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json& parsed) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMostJsonDepth) {
+      fail(400, kInvalidArgument,
+           "JSON body nested too deeply: at most " + std::to_string(kMostJsonDepth) + " levels.");
+    }
+    if (event == json::parse_event_t::key && ++members > kMostJsonMembers) {
+      fail(400, kInvalidArgument,
+           "JSON body with too many members: at most " + std::to_string(kMostJsonMembers) + ".");
+    }
+    watch(depth, event, parsed);
+    return true;
+  };
+  try {
+    return json::parse(body, limit);
+  } catch (const json::parse_error& e) {
+    fail(400, kInvalidArgument, std::string("Malformed JSON body: ") + e.what());
+  }
+}
+
 // The parameters of one request, from the query string of a GET or the
 // members of a POST's JSON object, so both forms are checked by one set of
 // rules: a parameter given twice, of the wrong type, or not UTF-8 is refused.
 class Params {
  public:
-  static Params fromQuery(const httplib::Params& params) {
+  static Params fromQuery(const std::multimap<std::string, std::string>& params) {
     Params p;
     for (const auto& [key, value] : params) {
       if (!text::isUtf8(value))
@@ -104,18 +133,11 @@ class Params {
     std::vector<std::string> doubled;
     // Duplicate members are legal JSON, but which one wins is up to the
     // parser: refuse them, as a doubled query parameter is refused.
-    json::parser_callback_t watch = [&](int depth, json::parse_event_t event, json& parsed) {
+    const json value = parseLimited(body, [&](int depth, json::parse_event_t event, json& parsed) {
       if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) {
         if (!seen.insert(parsed.get<std::string>()).second) doubled.push_back(parsed.get<std::string>());
       }
-      return true;
-    };
-    json value;
-    try {
-      value = json::parse(body, watch);
-    } catch (const json::parse_error& e) {
-      fail(400, kInvalidArgument, std::string("Malformed JSON body: ") + e.what());
-    }
+    });
     if (!value.is_object()) fail(400, kTypeMismatch, "The JSON body must be an object of parameters.");
     for (auto& [key, member] : value.items()) p.values_.emplace(key, member);
     for (const auto& key : doubled) p.values_.emplace(key, json());
@@ -180,37 +202,7 @@ bool sameToken(std::string_view expected, std::string_view given) {
   return diff == 0;
 }
 
-// Caps the connections being answered or waiting for a worker: the pool
-// still takes each accepted connection, but one past the cap is answered 503
-// and closed instead of being served.
-class CappedPool : public httplib::TaskQueue {
- public:
-  CappedPool(std::size_t threads, std::size_t cap) : pool_(threads), cap_(cap) {}
-
-  void enqueue(std::function<void()> fn) override {
-    const bool over = open_.fetch_add(1, std::memory_order_relaxed) >= cap_;
-    pool_.enqueue([this, fn = std::move(fn), over] {
-      overCapacity = over;
-      fn();
-      overCapacity = false;
-      open_.fetch_sub(1, std::memory_order_relaxed);
-    });
-  }
-  void shutdown() override { pool_.shutdown(); }
-
-  static thread_local bool overCapacity;
-
- private:
-  httplib::ThreadPool pool_;
-  std::size_t cap_;
-  std::atomic<std::size_t> open_{0};
-};
-
-thread_local bool CappedPool::overCapacity = false;
-
-// What the request being answered on this thread took, for the access log
-// (negative: the request never reached a route), and its metrics label.
-thread_local double requestSeconds = -1;
+// The metrics label of the request being answered on this thread.
 thread_local std::size_t requestEndpoint = 0;
 
 struct Route {
@@ -222,15 +214,14 @@ struct Route {
 
 }  // namespace
 
-struct Service::Impl {
+struct Service::Impl : http::Application {
   ServiceOptions options;
   // The start-up options as the components are built from them.
   Configuration configuration;
   // The start-up languages and banned words as every component is given them.
-  httplib::Server http;
+  std::unique_ptr<http::Server> http;
   Metrics metrics;
   std::atomic<bool> ready{false};
-  std::atomic<bool> serving{false};
   std::atomic<bool> stopRequested{false};
   std::size_t bodyCap = 0;
   std::mutex logMutex;
@@ -306,7 +297,14 @@ struct Service::Impl {
                                     [&](const auto& e) { return e.first == key; });
       Variant array = Variant::fromStrings(std::move(list.words));
       if (old == customLists->end() || !(old->second == array)) {
-        if (!c) c = std::make_unique<Querymend>(Variant(configuration.dictionaryFolder));
+        // Only the store's copy is built here: no language is selected, so
+        // a damaged dictionary in the folder cannot stop it.
+        if (!c) {
+          Configuration bare;
+          bare.dictionaryFolder = configuration.dictionaryFolder;
+          bare.languages = u"NONE";
+          c = std::make_unique<Querymend>(bare);
+        }
         c->addCustomDictionaryFromArray(Variant(key), array, true);
         if (options.accessLog) {
           std::fprintf(stderr, "querymend-server: site word list %s: %zu words\n", list.id.c_str(),
@@ -351,12 +349,33 @@ struct Service::Impl {
   // component matches a visitor's language names with the installed ones,
   // without regard to case, and refuses any other (100), so a name from a
   // visitor never reaches a file path.
+  //
+  // Without a choice (the request's or the start-up one) it selects every
+  // installed language that loads: a damaged file dropped into the folder
+  // costs only its own language, named in the log and in /readyz
+  // (`skipped` receives it), while a request that names it gets its error.
   std::unique_ptr<Querymend> component(const std::optional<std::string>& lang,
-                                       const std::optional<std::string>& mode = std::nullopt) {
+                                       const std::optional<std::string>& mode = std::nullopt,
+                                       std::vector<internal::LanguageFailure>* skipped = nullptr) {
     Configuration request = configuration;
     if (lang) request.languages = text::fromUtf8(*lang);
     if (mode) request.mode = text::fromUtf8(*mode);
+    const bool everyLanguage = !request.languages;
+    std::vector<std::u16string> customs;
+    if (everyLanguage) {
+      // Selecting the loadable languages replaces the selection: the custom
+      // lists come after it.
+      request.languages = u"NONE";
+      customs = std::move(request.customDictionaries);
+      request.customDictionaries.clear();
+    }
     auto q = std::make_unique<Querymend>(request);
+    if (everyLanguage) {
+      auto failures = internal::Access::selectLoadableLanguages(*q);
+      if (!failures.empty()) noteSkipped(failures);
+      if (skipped) *skipped = std::move(failures);
+      for (const auto& file : customs) q->addCustomDictionary(Variant(file));
+    }
     // Held for the loop: a range over *currentCustomLists() would outlive
     // the pointer, and a list replaced meanwhile would be freed under it.
     const auto lists = currentCustomLists();
@@ -366,14 +385,34 @@ struct Service::Impl {
 
   std::unique_ptr<Querymend> component(const Params& p) { return component(p.text("lang"), p.text("mode")); }
 
+  // Each damaged dictionary is logged once per error, not on every request.
+  std::mutex skippedMutex;
+  std::unordered_set<std::u16string> skippedLogged;
+
+  void noteSkipped(const std::vector<internal::LanguageFailure>& failures) {
+    std::lock_guard lock(skippedMutex);
+    for (const auto& f : failures) {
+      const std::u16string key = f.name + u'\n' + f.error.description();
+      if (!skippedLogged.insert(key).second) continue;
+      std::fprintf(stderr, "querymend-server: language '%s' skipped (%s.dic): error %d (%s): %s\n",
+                   text::toUtf8(f.name).c_str(), text::toUtf8(f.name).c_str(), f.error.number(),
+                   text::toUtf8(f.error.source()).c_str(), text::toUtf8(f.error.description()).c_str());
+    }
+  }
+
   void warmUp() {
     // The component ignores a word list it cannot read (a page must not fail
     // for it); at start-up a missing file, or a folder without any
-    // dictionary, is a mistake worth stopping for.
+    // dictionary, is a mistake worth stopping for, and so is one whose every
+    // dictionary is damaged.
     Configuration startUp = configuration;
     startUp.requireDictionary = true;
     Querymend::validate(startUp);
-    auto first = component(std::nullopt);
+    std::vector<internal::LanguageFailure> skipped;
+    auto first = component(std::nullopt, std::nullopt, &skipped);
+    if (options.customs.empty() && first->getSelectedDictionaries().toStrings().empty() && !skipped.empty()) {
+      throw skipped.front().error;
+    }
     // The first correction of a process builds the lookup indexes of the
     // ranked lists; done here, no visitor waits for it.
     first->getSuggestionString(Variant(u"teh qiuck"));
@@ -394,12 +433,12 @@ struct Service::Impl {
   // ----- Requests -----
 
   // The body's size was checked by dispatch.
-  static Params params(const httplib::Request& req) {
+  static Params params(const http::Request& req) {
     if (req.method == "POST") return Params::fromJson(req.body);
     return Params::fromQuery(req.params);
   }
 
-  // The same words whether the route or httplib (a body over its cap) refuses.
+  // The same words whether the route or the transport (a body over its cap) refuses.
   std::string tooLargeText() const {
     return "Request too large: a query may hold at most " + std::to_string(options.maxQueryBytes) + " bytes.";
   }
@@ -481,19 +520,28 @@ struct Service::Impl {
   json readiness() {
     if (!ready) fail(503, kInvalidArgument, "Loading the dictionaries.");
     std::unique_ptr<Querymend> c;
+    std::vector<internal::LanguageFailure> skipped;
     try {
-      c = component(std::nullopt);
+      c = component(std::nullopt, std::nullopt, &skipped);
     } catch (const Error& e) {
-      // Not ready (a folder gone, a dictionary damaged): the balancer should look elsewhere.
+      // Not ready (a folder gone, a chosen dictionary damaged): the balancer should look elsewhere.
       throw Failure{503, e};
     }
     const std::vector<std::u16string> selected = c->getSelectedDictionaries().toStrings();
     countDictionaries(*c);
-    return {{"ready", true}, {"dictionaries", strings(selected)}};
+    json body = {{"ready", true}, {"dictionaries", strings(selected)}};
+    // Still ready with the others: a damaged file costs only its language.
+    for (const auto& f : skipped) {
+      body["skipped"].push_back({{"language", text::toUtf8(f.name)},
+                                 {"file", text::toUtf8(f.name) + ".dic"},
+                                 {"error", errorJson(f.error)}});
+    }
+    return body;
   }
 
   // PUT /v1/custom/{id}
-  json putCustom(const httplib::Request& req, const std::string& id) {
+  // Before a PUT's body is read: only the holder of the token may send one.
+  void authorize(const http::Request& req) {
     if (!options.adminToken) {
       fail(403, kPermissionDenied, "Site word lists cannot be changed: the service runs without an admin token.");
     }
@@ -504,17 +552,16 @@ struct Service::Impl {
     if (!sameToken(*options.adminToken, std::string_view(auth).substr(7))) {
       fail(403, kPermissionDenied, "Wrong admin token.");
     }
+  }
+
+  json putCustom(const http::Request& req, const std::string& id) {
+    authorize(req);
     if (id.empty() || id.size() > 64 || !std::all_of(id.begin(), id.end(), [](char c) {
           return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
         })) {
       fail(400, kInvalidArgument, "A word list identifier is 1 to 64 letters, digits, '_' or '-'.");
     }
-    json value;
-    try {
-      value = json::parse(req.body);
-    } catch (const json::parse_error& e) {
-      fail(400, kInvalidArgument, std::string("Malformed JSON body: ") + e.what());
-    }
+    const json value = parseLimited(req.body, [](int, json::parse_event_t, json&) {});
     if (!value.is_array()) fail(400, kTypeMismatch, "The body must be a JSON array of words.");
     std::vector<std::u16string> words;
     words.reserve(value.size());
@@ -607,27 +654,29 @@ struct Service::Impl {
     return out;
   }
 
-  void setCors(const httplib::Request& req, httplib::Response& res) {
+  void setCors(const http::Request& req, http::Response& res) {
     if (options.corsOrigins.empty()) return;
-    const std::string origin = req.get_header_value("Origin");
-    if (origin.empty()) return;
     const bool any =
         std::find(options.corsOrigins.begin(), options.corsOrigins.end(), "*") != options.corsOrigins.end();
+    // An answer that names listed origins depends on the Origin header, so
+    // caches must keep one copy per origin, also of the answers to others.
+    if (!any || options.corsOrigins.size() > 1) res.set_header("Vary", "Origin");
+    const std::string origin = req.get_header_value("Origin");
+    if (origin.empty()) return;
     const bool listed =
         std::find(options.corsOrigins.begin(), options.corsOrigins.end(), origin) != options.corsOrigins.end();
     if (!any && !listed) return;
     res.set_header("Access-Control-Allow-Origin", listed ? origin : "*");
-    if (listed) res.set_header("Vary", "Origin");
   }
 
-  void sendError(httplib::Response& res, int status, const Error& e) {
+  void sendError(http::Response& res, int status, const Error& e) {
     res.status = status;
     res.set_content(errorBody(e), "application/json");
   }
 
   // Every request passes here: the route decides, and any failure becomes
   // an error body. Nothing a request holds can escape as an exception.
-  void handle(const httplib::Request& req, httplib::Response& res) {
+  void handle(const http::Request& req, http::Response& res) override {
     metrics.enter();
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -645,21 +694,18 @@ struct Service::Impl {
     } catch (const Failure& f) {
       sendError(res, f.status, f.error);
     }
-    setCors(req, res);
     // Counted before the answer is sent, so a client that reads /metrics
     // right after an answer finds it counted.
-    requestSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    metrics.observe(requestEndpoint, res.status, requestSeconds);
+    res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    finish(req, res, requestEndpoint);
     metrics.leave();
   }
 
-  void dispatch(const httplib::Request& req, httplib::Response& res) {
-    if (CappedPool::overCapacity) {
-      res.set_header("Connection", "close");
-      res.set_header("Retry-After", "1");
-      requestEndpoint = Metrics::endpointIndex("rejected");
-      fail(503, kInvalidArgument, "Too many connections; try again shortly.");
-    }
+  // What the head alone decides, before any body is read: the route, the
+  // method, the admin token of a PUT, the body's length and encoding.
+  // Returns the most body bytes the request may carry. dispatch asks it
+  // again, so a request is answered alike whichever refuses it.
+  std::size_t checkHead(const http::Request& req, http::Response& res) {
     if ((req.method == "POST" || req.method == "PUT") && !hasMeasuredBody(req)) {
       // Without a length the body could only be read to the end of the
       // connection, however long; such a body is refused unread.
@@ -667,10 +713,45 @@ struct Service::Impl {
       requestEndpoint = Metrics::endpointIndex("rejected");
       fail(411, kInvalidArgument, "A request body needs a Content-Length header.");
     }
+    if (const std::string coding = req.get_header_value("Content-Encoding");
+        req.has_header("Content-Encoding") && coding != "identity") {
+      // A compressed body is never expanded: a few bytes could stand for
+      // gigabytes.
+      res.set_header("Connection", "close");
+      requestEndpoint = Metrics::endpointIndex("rejected");
+      fail(415, kInvalidArgument, "Compressed request bodies are not accepted (Content-Encoding: " +
+                                      printable(coding, kShownKeyBytes) + "); send plain JSON.");
+    }
     const Route* r = route(req.path);
     requestEndpoint = Metrics::endpointIndex(r ? r->endpoint : "other");
     if (!r) fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
+    if (req.method == "OPTIONS") return 0;
     const bool isGet = req.method == "GET" || req.method == "HEAD";
+    if (!((isGet && r->get) || (req.method == "POST" && r->post) || (req.method == "PUT" && r->put))) {
+      res.set_header("Allow", allowed(*r));
+      fail(405, kInvalidArgument,
+           "Method " + printable(req.method, kShownPathBytes) + " is not allowed here; use " + allowed(*r) + ".");
+    }
+    std::size_t most = bodyCap;
+    if (r->endpoint == "custom") {
+      authorize(req);
+      most = options.maxCustomBytes;
+    }
+    const std::size_t length = req.contentLength.value_or(req.body.size());
+    if (length > most || req.body.size() > most) {
+      res.set_header("Connection", "close");
+      if (r->endpoint == "custom") {
+        fail(413, kInvalidArgument,
+             "Word list too large: a PUT body may hold at most " + std::to_string(most) + " bytes.");
+      }
+      tooLarge();
+    }
+    return most;
+  }
+
+  void dispatch(const http::Request& req, http::Response& res) {
+    checkHead(req, res);
+    const Route* r = route(req.path);
     if (req.method == "OPTIONS") {
       requestEndpoint = Metrics::endpointIndex("preflight");
       res.status = 204;
@@ -682,12 +763,6 @@ struct Service::Impl {
       }
       return;
     }
-    if (!((isGet && r->get) || (req.method == "POST" && r->post) || (req.method == "PUT" && r->put))) {
-      res.set_header("Allow", allowed(*r));
-      fail(405, kInvalidArgument,
-           "Method " + printable(req.method, kShownPathBytes) + " is not allowed here; use " + allowed(*r) + ".");
-    }
-    if (req.method != "PUT" && req.body.size() > bodyCap) tooLarge();
     if (r->endpoint == "page") {
       const Asset* asset = findAsset(req.path);
       res.set_content(std::string(asset->body), std::string(asset->contentType));
@@ -711,36 +786,56 @@ struct Service::Impl {
     fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
   }
 
-  static bool hasMeasuredBody(const httplib::Request& req) {
+  static bool hasMeasuredBody(const http::Request& req) {
     return (req.method == "POST" || req.method == "PUT") && req.has_header("Content-Length") &&
            !req.has_header("Transfer-Encoding");
   }
 
-  static void sendJson(httplib::Response& res, const json& body) {
+  static void sendJson(http::Response& res, const json& body) {
     res.status = 200;
     res.set_content(jsonText(body), "application/json");
   }
 
-  // httplib answers some requests itself (a bad request line, a body over
-  // the cap, a URI too long): give those the same JSON error body.
-  void httpError(const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    metrics.observe(Metrics::endpointIndex("other"), res.status, 0);
+  // On an I/O thread, from the head alone: a request with a body is read
+  // only once checkHead accepts it.
+  std::optional<std::size_t> admit(const http::Request& req, http::Response& res) override {
+    if (!req.chunked && req.contentLength.value_or(0) == 0 && !req.has_header("Content-Encoding")) return 0;
+    try {
+      return checkHead(req, res);
+    } catch (const Failure& f) {
+      sendError(res, f.status, f.error);
+      finish(req, res, Metrics::endpointIndex(f.status == 411 || f.status == 415 ? "rejected" : "other"));
+      return std::nullopt;
+    }
+  }
+
+  // The transport refuses some requests itself (a malformed head, one over
+  // its limits, a connection over a cap): the same JSON error body.
+  void refused(const http::Request& req, http::Response& res) override {
     std::string description;
     switch (res.status) {
       case 400: description = "Malformed HTTP request."; break;
       case 413: description = tooLargeText(); break;
       case 414: description = "URI too long: send long queries with POST."; break;
-      case 404: description = "No such resource: " + printable(req.path, kShownPathBytes); break;
+      case 431:
+        description = "Request head too large: at most " + std::to_string(httpOptions().maxHeaderBytes) +
+                      " bytes and " + std::to_string(httpOptions().maxHeaderCount) + " header fields.";
+        break;
+      case 503: description = "Too many connections; try again shortly."; break;
       default: description = "HTTP error " + std::to_string(res.status) + "."; break;
     }
     sendError(res, res.status, Error(kInvalidArgument, kSource, text::fromUtf8(description)));
-    setCors(req, res);
+    finish(req, res, Metrics::endpointIndex(res.status == 503 ? "rejected" : "other"));
   }
 
-  void log(const httplib::Request& req, const httplib::Response& res) {
-    const double seconds = std::max(0.0, requestSeconds);
-    requestSeconds = -1;
+  // The last steps of every answer, refused or not.
+  void finish(const http::Request& req, http::Response& res, std::size_t endpoint) {
+    setCors(req, res);
+    metrics.observe(endpoint, res.status, res.seconds);
+  }
+
+  void log(const http::Request& req, const http::Response& res) override {
+    const double seconds = std::max(0.0, res.seconds);
     if (!options.accessLog) return;
     char when[32];
     const std::time_t now = std::time(nullptr);
@@ -755,79 +850,47 @@ struct Service::Impl {
     std::fwrite(line.data(), 1, line.size(), options.accessLog);
   }
 
-  void setUpHttp() {
-    const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
-    const std::size_t cap = std::max<std::size_t>(1, options.maxConnections);
-    http.new_task_queue = [threads, cap] { return new CappedPool(threads, cap); };
-    http.set_read_timeout(options.readTimeoutSeconds, 0);
-    http.set_write_timeout(options.writeTimeoutSeconds, 0);
-    http.set_keep_alive_timeout(options.keepAliveSeconds);
-    http.set_keep_alive_max_count(options.keepAliveRequests);
-    http.set_payload_max_length(options.adminToken ? std::max(bodyCap, options.maxCustomBytes) : bodyCap);
-    http.set_tcp_nodelay(true);
-    // SO_REUSEADDR only: with SO_REUSEPORT (the library's default) a second
-    // server started on a busy port would quietly share its traffic with
-    // the first instead of failing.
-    http.set_socket_options([](socket_t sock) {
-      int yes = 1;
-      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      // Bodies are read by the routes below; everything else is answered here.
-      if (hasMeasuredBody(req)) return httplib::Server::HandlerResponse::Unhandled;
-      handle(req, res);
-      return httplib::Server::HandlerResponse::Handled;
-    });
-    auto body = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
-    http.Post(".*", body);
-    http.Put(".*", body);
-    http.set_error_handler(
-        httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
-          httpError(req, res);
-          return httplib::Server::HandlerResponse::Handled;
-        }));
-    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-      sendError(res, 500, Error(kInternalError, kSource, u"Internal error."));
-      setCors(req, res);
-    });
-    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+  http::Options httpOptions() const {
+    using std::chrono::seconds;
+    http::Options o;
+    o.listen = options.listen;
+    o.port = options.port;
+    o.workers = static_cast<std::size_t>(std::max(1, options.threads));
+    // Parsing and writing are cheap next to a correction: two I/O threads
+    // keep up with the workers on a small machine, one on a single core.
+    o.ioThreads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+    o.headerTimeout = seconds(options.headerTimeoutSeconds);
+    o.bodyTimeout = seconds(options.readTimeoutSeconds);
+    o.writeTimeout = seconds(options.writeTimeoutSeconds);
+    o.keepAliveTimeout = seconds(options.keepAliveSeconds);
+    o.shutdownTimeout = seconds(options.shutdownTimeoutSeconds);
+    o.keepAliveRequests = options.keepAliveRequests;
+    o.maxConnections = std::max<std::size_t>(1, options.maxConnections);
+    o.maxConnectionsPerClient = std::max<std::size_t>(1, options.maxConnectionsPerClient);
+    o.maxHeaderBytes = options.maxHeaderBytes;
+    o.maxHeaderCount = options.maxHeaderCount;
+    return o;
   }
+
+  void setUpHttp() { http = std::make_unique<http::Server>(httpOptions(), *this); }
 };
 
 Service::Service(ServiceOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 Service::~Service() = default;
 
-int Service::bind() {
-  if (impl_->options.port == 0) {
-    const int port = impl_->http.bind_to_any_port(impl_->options.listen);
-    if (port <= 0) throw std::runtime_error("cannot listen on " + impl_->options.listen);
-    return port;
-  }
-  if (!impl_->http.bind_to_port(impl_->options.listen, impl_->options.port)) {
-    throw std::runtime_error("cannot listen on " + impl_->options.listen + ":" + std::to_string(impl_->options.port));
-  }
-  return impl_->options.port;
-}
+int Service::bind() { return impl_->http->bind(); }
 
 bool Service::serve() {
-  impl_->serving = true;
-  if (!impl_->stopRequested) impl_->http.listen_after_bind();
-  impl_->serving = false;
+  impl_->http->run();
   return impl_->stopRequested;
 }
 
-// The server can only be stopped once it runs: a stop that comes while
-// serve() is starting waits for it, so a signal at start-up is never lost.
+// A stop that comes before serve() runs is kept and acted on as it starts,
+// so a signal at start-up is never lost.
 void Service::stop() {
   impl_->stopRequested = true;
-  while (impl_->serving) {
-    if (impl_->http.is_running()) {
-      impl_->http.stop();
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  impl_->http->stop();
 }
 
 std::string readAdminToken(const std::string& path) {

@@ -13,10 +13,12 @@
 // the replica that took the PUT and read by every replica watching the
 // folder, so identical replicas can stand behind any load balancer.
 //
-// Threads: serve() runs the accept loop on the calling thread and answers on
-// a pool of options.threads workers, one connection per worker at a time.
-// stop() may be called from any thread (a signal watcher, a test): the service
-// stops accepting, finishes the requests in flight and serve() returns.
+// Threads: serve() runs every connection's I/O on the calling thread, event
+// driven (server/http_server.h), and answers requests on a pool of
+// options.threads workers; a connection holds a worker only while its
+// request is being answered. stop() may be called from any thread (a signal
+// watcher, a test): the service stops accepting, finishes the requests in
+// flight (for up to shutdownTimeoutSeconds) and serve() returns.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +45,16 @@ struct ServiceOptions {
   int threads = 64;
   std::size_t maxQueryBytes = 64 * 1024;
   std::vector<std::string> corsOrigins;  // "*" allows any origin
-  int readTimeoutSeconds = 5;
-  int writeTimeoutSeconds = 5;
+  int headerTimeoutSeconds = 5;  // a request's whole head
+  int readTimeoutSeconds = 5;    // a request's whole body
+  int writeTimeoutSeconds = 5;   // a whole answer
   int keepAliveSeconds = 5;
+  int shutdownTimeoutSeconds = 10;        // stop(): requests in flight get this long
   std::size_t keepAliveRequests = 10000;  // per connection, then it is closed
-  std::size_t maxConnections = 1024;      // accepted at once (working or waiting for a worker)
+  std::size_t maxConnections = 1024;      // open at once; more are answered 503 at once
+  std::size_t maxConnectionsPerClient = 256;
+  std::size_t maxHeaderBytes = 16 * 1024;  // request line and header fields
+  std::size_t maxHeaderCount = 100;
 
   // PUT /v1/custom/{id} is off without a token.
   std::optional<std::string> adminToken;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "server/running_service.h"
 
 extern char** environ;
 
@@ -48,28 +49,15 @@ ServiceOptions fixtureOptions() {
   return o;
 }
 
-// A service answering on its own thread for the life of the object.
-class Running {
+// A running service, and an HTTP client for it.
+class Running : public RunningService {
  public:
-  explicit Running(ServiceOptions options) : service_(std::move(options)) {
-    port_ = service_.bind();
-    thread_ = std::thread([this] { service_.serve(); });
-  }
-  ~Running() {
-    service_.stop();
-    thread_.join();
-  }
-  int port() const { return port_; }
+  using RunningService::RunningService;
   httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port_);
+    httplib::Client c("127.0.0.1", port());
     c.set_read_timeout(30, 0);
     return c;
   }
-
- private:
-  Service service_;
-  int port_ = 0;
-  std::thread thread_;
 };
 
 json bodyOf(const httplib::Result& r) {
@@ -193,7 +181,11 @@ TEST_F(ServiceTest, ServesThePageAndTheMetrics) {
   auto metrics = server->client().Get("/metrics");
   ASSERT_TRUE(metrics);
   EXPECT_EQ(metrics->get_header_value("Content-Type"), "text/plain; version=0.0.4");
-  for (const char* line : {"querymend_requests_total{endpoint=\"check\",status=\"200\"} ",
+  // The second read finds the first counted under its own status.
+  metrics = server->client().Get("/metrics");
+  ASSERT_TRUE(metrics);
+  for (const char* line : {"querymend_requests_total{endpoint=\"metrics\",status=\"200\"} ",
+                           "querymend_requests_total{endpoint=\"check\",status=\"200\"} ",
                            "querymend_requests_total{endpoint=\"other\",status=\"404\"} ",
                            "querymend_request_duration_seconds_bucket{le=\"+Inf\"} ",
                            "querymend_requests_in_flight 1", "querymend_dictionaries_loaded{kind=\"language\"} 2",
@@ -445,6 +437,8 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 200);
   EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+  // It depends on the Origin all the same: caches must not give it to a listed one.
+  EXPECT_EQ(other->get_header_value("Vary"), "Origin");
   // Errors carry the header too, so a page can read them.
   auto error = s.client().Get("/v1/correct", httplib::Headers{{"Origin", "https://www.shop.example"}});
   ASSERT_TRUE(error);
@@ -501,6 +495,39 @@ TEST(ServiceStartTest, RefusesAConfigurationTheComponentRefuses) {
     EXPECT_EQ(e.number(), 100);
   }
   fsys::remove_all(empty);
+}
+
+// A damaged dictionary in the folder costs only its own language: the
+// service starts and stays ready, names it in /readyz, and a request that
+// selects it gets its error.
+TEST(ServiceStartTest, ADamagedDictionaryCostsOnlyItsLanguage) {
+  const fsys::path folder = fsys::temp_directory_path() / ("querymend_damaged_" + std::to_string(::getpid()));
+  fsys::create_directories(folder);
+  fsys::copy_file(kFolder + "english.dic", folder / "english.dic", fsys::copy_options::overwrite_existing);
+  std::ofstream(folder / "z.dic").close();
+  ServiceOptions options = fixtureOptions();
+  options.dictionaries = folder.string() + "/";
+  {
+    Running s(options);
+    for (const char* target : {"/v1/correct?q=teh%20cat", "/v1/correct?q=teh%20cat&lang=english"}) {
+      EXPECT_EQ(bodyOf(s.client().Get(target))["corrected"], "the cat") << target;
+    }
+    const json ready = bodyOf(s.client().Get("/readyz"));
+    EXPECT_EQ(ready["dictionaries"], json({"english"}));
+    ASSERT_EQ(ready["skipped"].size(), 1u) << ready;
+    EXPECT_EQ(ready["skipped"][0]["file"], "z.dic");
+    EXPECT_EQ(ready["skipped"][0]["error"]["number"], 103);
+    auto chosen = s.client().Get("/v1/correct?q=teh&lang=Z");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->status, 500);
+    EXPECT_NE(bodyOf(chosen)["error"]["description"].get<std::string>().find("'z' Is Damaged"), std::string::npos);
+
+    // One more dropped in while it serves.
+    std::ofstream(folder / "y.dic") << "junk";
+    EXPECT_EQ(bodyOf(s.client().Get("/v1/correct?q=teh%20cat"))["corrected"], "the cat");
+    EXPECT_EQ(bodyOf(s.client().Get("/readyz"))["skipped"].size(), 2u);
+  }
+  fsys::remove_all(folder);
 }
 
 // The program itself: it logs each request on standard error and ends with

@@ -1,5 +1,5 @@
 # Sourced by the scripts that run querymend-server for a while (the browser
-# test, the load benchmark). Makes a scratch folder $work and a trap that
+# test, the load benchmarks). Makes a scratch folder $work and a trap that
 # stops the server and removes the folder on exit.
 #
 # start_server PROGRAM ARGS... starts the server on a free port of 127.0.0.1,
@@ -13,6 +13,21 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# build_release_server ROOT [GROUP...] installs the build's packages (and
+# those of the dependency groups named) and builds
+# ROOT/build/release/server/querymend-server (configuring that folder first if
+# needed), its output on standard error.
+build_release_server() {
+  local root="$1"; shift
+  bash "$root/tools/deps.sh" build "$@" >&2
+  local launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  if [ ! -f "$root/build/release/build.ninja" ]; then
+    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${launcher[@]}" >&2
+  fi
+  cmake --build "$root/build/release" --target querymend-server -j "$(nproc)" >&2
+}
 
 start_server() {
   # Made before the server starts: the shell opens the redirect in the

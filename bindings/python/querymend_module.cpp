@@ -1,5 +1,5 @@
-// The Python module "querymend": the plain C++ interface with Python's str and
-// list. The interpreter lock is released while the engine works, so threads
+// The extension "querymend._querymend": the plain C++ interface with Python's
+// str and list. The package's __init__.py builds the public class on it. The interpreter lock is released while the engine works, so threads
 // with their own Querymend run in parallel; each object holds a mutex, so
 // threads that share one take turns instead of racing inside it.
 #include <pybind11/pybind11.h>
@@ -54,6 +54,10 @@ auto method(R (qm::plain::Querymend::*f)(A...)) {
     return self.run([&](qm::plain::Querymend& c) { return (c.*f)(args...); });
   };
 }
+template <typename R>
+auto method(R (qm::plain::Querymend::*f)() const) {
+  return [f](PyQuerymend& self) { return self.run([&](qm::plain::Querymend& c) { return (c.*f)(); }); };
+}
 
 const char* kindName(qm::plain::ErrorKind kind) {
   switch (kind) {
@@ -66,16 +70,12 @@ const char* kindName(qm::plain::ErrorKind kind) {
 
 }  // namespace
 
-PYBIND11_MODULE(querymend, m) {
-  m.doc() =
-      "Corrects the queries people type into a search box (\"did you mean ...\").\n\n"
-      "    >>> import querymend\n"
-      "    >>> querymend.Querymend().correct('teh cat')\n"
-      "    'the cat'\n\n"
-      "Text is str; lists are lists of str. Failures raise querymend.Error.";
+PYBIND11_MODULE(_querymend, m) {
+  m.doc() = "The compiled part of the querymend package; import querymend instead.";
   m.attr("__version__") = QM_VERSION;
 
   static py::exception<qm::plain::Error> error(m, "Error", PyExc_RuntimeError);
+  error.attr("__module__") = "querymend";  // where users import it from
   error.doc() =
       "A failure of the corrector: number (100 a language without a dictionary, 101 a custom\n"
       "dictionary file that does not exist, 102 a banned-word list expected, 103 a damaged\n"
@@ -118,6 +118,7 @@ PYBIND11_MODULE(querymend, m) {
       .def("set_mode", method(&qm::plain::Querymend::setMode), py::arg("mode"),
            "Selects the correction mode: 'classic' (the default) or 'best'. Raises Error 5 for\n"
            "any other.")
+      .def("mode", method(&qm::plain::Querymend::mode), "The correction mode: 'classic' or 'best'.")
       .def("add_custom_dictionary", method(&qm::plain::Querymend::addCustomDictionary), py::arg("file"),
            "Adds a word-list file of the dictionary folder, or at an absolute path. A missing or\n"
            "unreadable file is ignored.")
