@@ -233,9 +233,9 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages(Querymend& q) {
+std::vector<LanguageFailure> Querymend::selectLoadableLanguages() {
   return guarded([&] {
-    engine::OrthexChecker& engine = *q.impl_->objChecker;
+    engine::OrthexChecker& engine = *impl_->objChecker;
     engine.clearDictionaries();
     std::vector<LanguageFailure> failures;
     std::u16string selected;
@@ -252,7 +252,7 @@ std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages
         failures.push_back({name, e});
       }
     }
-    q.impl_->strLanguageSelection = Variant(selected);
+    impl_->strLanguageSelection = Variant(selected);
     return failures;
   });
 }

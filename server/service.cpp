@@ -21,7 +21,6 @@
 #include "component/querymend.h"
 #include "platform/error.h"
 #include "platform/text.h"
-#include "component/querymend_internal.h"
 #include "platform/word_list_text.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
@@ -356,7 +355,7 @@ struct Service::Impl : http::Application {
   // (`skipped` receives it), while a request that names it gets its error.
   std::unique_ptr<Querymend> component(const std::optional<std::string>& lang,
                                        const std::optional<std::string>& mode = std::nullopt,
-                                       std::vector<internal::LanguageFailure>* skipped = nullptr) {
+                                       std::vector<LanguageFailure>* skipped = nullptr) {
     Configuration request = configuration;
     if (lang) request.languages = text::fromUtf8(*lang);
     if (mode) request.mode = text::fromUtf8(*mode);
@@ -371,7 +370,7 @@ struct Service::Impl : http::Application {
     }
     auto q = std::make_unique<Querymend>(request);
     if (everyLanguage) {
-      auto failures = internal::Access::selectLoadableLanguages(*q);
+      auto failures = q->selectLoadableLanguages();
       if (!failures.empty()) noteSkipped(failures);
       if (skipped) *skipped = std::move(failures);
       for (const auto& file : customs) q->addCustomDictionary(Variant(file));
@@ -389,7 +388,7 @@ struct Service::Impl : http::Application {
   std::mutex skippedMutex;
   std::unordered_set<std::u16string> skippedLogged;
 
-  void noteSkipped(const std::vector<internal::LanguageFailure>& failures) {
+  void noteSkipped(const std::vector<LanguageFailure>& failures) {
     std::lock_guard lock(skippedMutex);
     for (const auto& f : failures) {
       const std::u16string key = f.name + u'\n' + f.error.description();
@@ -408,7 +407,7 @@ struct Service::Impl : http::Application {
     Configuration startUp = configuration;
     startUp.requireDictionary = true;
     Querymend::validate(startUp);
-    std::vector<internal::LanguageFailure> skipped;
+    std::vector<LanguageFailure> skipped;
     auto first = component(std::nullopt, std::nullopt, &skipped);
     if (options.customs.empty() && first->getSelectedDictionaries().toStrings().empty() && !skipped.empty()) {
       throw skipped.front().error;
@@ -520,7 +519,7 @@ struct Service::Impl : http::Application {
   json readiness() {
     if (!ready) fail(503, kInvalidArgument, "Loading the dictionaries.");
     std::unique_ptr<Querymend> c;
-    std::vector<internal::LanguageFailure> skipped;
+    std::vector<LanguageFailure> skipped;
     try {
       c = component(std::nullopt, std::nullopt, &skipped);
     } catch (const Error& e) {
