@@ -35,8 +35,17 @@ void OrthexChecker::startQuery(bool bestMode) {
   guardedTokens_.clear();
 }
 
+best::CorrectorInput OrthexChecker::correctorInput() {
+  best::CorrectorInput input;
+  for (std::size_t position = 0; position < arrDictionaryList.size(); ++position) {
+    input.dictionaries.push_back({arrDictionaryList[position], snapshotAt(static_cast<int>(position))});
+  }
+  input.bannedLists = {&arrUnSafeWords, &arrFileUnSafeWords};
+  return input;
+}
+
 best::BestCorrector& OrthexChecker::corrector() {
-  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
+  if (!best_) best_ = std::make_unique<best::BestCorrector>(correctorInput());
   return *best_;
 }
 

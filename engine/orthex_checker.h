@@ -51,6 +51,7 @@
 
 namespace qm::best {
 class BestCorrector;  // engine/best/best_corrector.h
+struct CorrectorInput;
 }
 
 namespace qm::engine {
@@ -206,6 +207,9 @@ class OrthexChecker {
   // charges it.
   std::vector<std::u16string> querySuggestions(std::u16string_view word, std::size_t at = kNoToken);
   static constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
+  // What the best mode's corrector reads of this engine now: the selection
+  // with the snapshots the check reads, and the banned words.
+  best::CorrectorInput correctorInput();
 
  private:
   best::BestCorrector& corrector();
