@@ -65,7 +65,7 @@ class OrthexChecker {
   OrthexChecker(const OrthexChecker&) = delete;
   OrthexChecker& operator=(const OrthexChecker&) = delete;
 
-  // ===== Shared store and selection (engine/store/shared_store_access.cpp) =====
+  // ===== Shared store and selection (engine/store/shared_store_access.h) =====
   static void SharedProperySave(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME, Variant myvalue);
   static Variant SharedProperyLoad(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME);
   static Variant ClearApplicationVariablesBySuffix(std::u16string_view strSuffix);
