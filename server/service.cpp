@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "component/query_driver.h"
 #include "component/querymend.h"
 #include "component/querymend_internal.h"
-#include "component/query_driver.h"
 #include "engine/orthex_checker.h"
 #include "platform/error.h"
 #include "platform/host.h"
@@ -820,6 +820,8 @@ struct Service::Impl : http::Application {
         std::find(options.corsOrigins.begin(), options.corsOrigins.end(), origin) != options.corsOrigins.end();
     if (!any && !listed) return;
     res.set_header("Access-Control-Allow-Origin", listed ? origin : "*");
+    // A page on another origin revalidates with the tag, so it may read it.
+    res.set_header("Access-Control-Expose-Headers", "ETag");
   }
 
   void sendError(http::Response& res, int status, const Error& e) {
@@ -920,7 +922,7 @@ struct Service::Impl : http::Application {
       res.set_header("Allow", allowed(*r));
       if (!options.corsOrigins.empty() && req.has_header("Origin")) {
         res.set_header("Access-Control-Allow-Methods", allowed(*r));
-        res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization, If-None-Match");
         res.set_header("Access-Control-Max-Age", "600");
       }
       return;
@@ -943,14 +945,18 @@ struct Service::Impl : http::Application {
     // tag names the older lists and is revalidated afresh next time.
     const std::uint64_t lists = currentCustomDigest();
     const Params p = params(req);
-    if (r->endpoint == "correct") sendJson(res, correct(p));
-    else if (r->endpoint == "alternatives") sendJson(res, alternatives(p));
-    else if (r->endpoint == "safe") sendJson(res, safe(p));
-    else if (r->endpoint == "check") sendJson(res, check(p));
-    else if (r->endpoint == "suggest") sendJson(res, suggest(p));
-    else if (r->endpoint == "languages") sendJson(res, languages(p));
-    else fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
+    sendJson(res, answer(*r, req, p));
     if (req.method != "POST") validate(req, res, lists);
+  }
+
+  json answer(const Route& r, const http::Request& req, const Params& p) {
+    if (r.endpoint == "correct") return correct(p);
+    if (r.endpoint == "alternatives") return alternatives(p);
+    if (r.endpoint == "safe") return safe(p);
+    if (r.endpoint == "check") return check(p);
+    if (r.endpoint == "suggest") return suggest(p);
+    if (r.endpoint == "languages") return languages(p);
+    fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
   }
 
   // A GET answer may be kept by a cache but is checked with the service

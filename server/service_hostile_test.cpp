@@ -228,8 +228,10 @@ TEST(ServiceHostileTest, RefusesCostlyJsonCheaply) {
   // A large body of plain size is read and answered.
   const std::string padded = "{\"word\":\"fox\",\"pad\":\"" + std::string(20000, 'x') + "\"}";
   Socket s(server.port());
-  ASSERT_TRUE(s.send("POST /v1/check HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                     "Content-Length: " + std::to_string(padded.size()) + "\r\n\r\n" + padded));
+  ASSERT_TRUE(
+      s.send("POST /v1/check HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+             "Content-Length: " +
+             std::to_string(padded.size()) + "\r\n\r\n" + padded));
   const std::string answer = s.receive(milliseconds(3000));
   EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
 }

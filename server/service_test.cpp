@@ -198,14 +198,17 @@ TEST_F(ServiceTest, ServesThePageAndTheMetrics) {
 // even) and held to 1..1025, never refused for its size.
 TEST_F(ServiceTest, MaxFollowsTheLibrarysRule) {
   const std::pair<std::string, std::size_t> cases[] = {
-      {"0", 1}, {"-1", 1}, {"0.5", 1}, {"1.5", 2}, {"2.5", 2}, {"2", 2}, {"5000", 2}, {"1e9", 2}, {"+1", 1}, {"%2B3", 2},
+      {"0", 1}, {"-1", 1},   {"0.5", 1}, {"1.5", 2}, {"2.5", 2},
+      {"2", 2}, {"5000", 2}, {"1e9", 2}, {"+1", 1},  {"%2B3", 2},
   };
   for (const auto& [max, count] : cases) {
     const json got = bodyOf(server->client().Get(("/v1/alternatives?q=teh%20cat&max=" + max).c_str()));
     EXPECT_EQ(got.value("alternatives", json::array()).size(), count) << max << ": " << got;
   }
-  EXPECT_EQ(bodyOf(server->client().Post("/v1/alternatives", R"({"q":"teh cat","max":-7})", "application/json"))
-                ["alternatives"].size(), 1u);
+  EXPECT_EQ(bodyOf(server->client().Post("/v1/alternatives", R"({"q":"teh cat","max":-7})",
+                                         "application/json"))["alternatives"]
+                .size(),
+            1u);
   EXPECT_EQ(bodyOf(server->client().Get("/v1/suggest?word=qiuck&max=0"))["suggestions"].size(), 1u);
 }
 
@@ -216,8 +219,8 @@ TEST_F(ServiceTest, CorrectsABatchOfQueriesInOrder) {
   const json got = bodyOf(server->client().Post("/v1/correct", json{{"queries", queries}}.dump(), "application/json"));
   ASSERT_EQ(got["results"].size(), queries.size()) << got;
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    EXPECT_EQ(got["results"][i], bodyOf(server->client().Post("/v1/correct", json{{"q", queries[i]}}.dump(),
-                                                                "application/json")))
+    EXPECT_EQ(got["results"][i],
+              bodyOf(server->client().Post("/v1/correct", json{{"q", queries[i]}}.dump(), "application/json")))
         << queries[i];
   }
   EXPECT_EQ(bodyOf(server->client().Post("/v1/correct", R"({"queries":[]})", "application/json")),
@@ -232,8 +235,8 @@ TEST_F(ServiceTest, CorrectsABatchOfQueriesInOrder) {
 // A POST body is JSON: another declared type is refused unread, with 415
 // and the type the route takes.
 TEST_F(ServiceTest, RefusesOtherContentTypesWith415) {
-  for (const char* type : {"application/x-www-form-urlencoded", "text/plain", "multipart/form-data; boundary=x",
-                           "application/jsonx"}) {
+  for (const char* type :
+       {"application/x-www-form-urlencoded", "text/plain", "multipart/form-data; boundary=x", "application/jsonx"}) {
     auto r = server->client().Post("/v1/check", R"({"word":"fox"})", type);
     ASSERT_TRUE(r) << type;
     EXPECT_EQ(r->status, 415) << type << ": " << r->body;
@@ -511,6 +514,7 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->get_header_value("Access-Control-Allow-Origin"), "https://shop.example");
   EXPECT_EQ(listed->get_header_value("Vary"), "Origin");
+  EXPECT_EQ(listed->get_header_value("Access-Control-Expose-Headers"), "ETag");
   auto other = from("https://evil.example");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 200);
@@ -529,7 +533,7 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "https://shop.example");
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, HEAD, POST, OPTIONS");
-  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type, Authorization");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type, Authorization, If-None-Match");
 
   Running closed(fixtureOptions());
   auto none = closed.client().Get("/v1/check?word=fox", httplib::Headers{{"Origin", "https://shop.example"}});
