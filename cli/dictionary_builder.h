@@ -1,11 +1,4 @@
-// Makes a language dictionary file (".dic") from a plain word list and,
-// optionally, a frequency list.
-//
-// The words and phonetic sections are exactly what the engine builds for a
-// custom word array, so a language file and a custom list of the same words
-// are stored alike. The file is Windows-1252 with CR LF line ends and no line
-// break at its very end; words the code page cannot hold are left out (and
-// counted) rather than stored as "?", which would make them unfindable.
+// Writes the language dictionary file that `querymend build` makes, safely.
 #pragma once
 
 #include <cstddef>
@@ -14,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "component/querymend.h"
+
 namespace qm::cli {
 
-struct BuiltDictionary {
-  std::string bytes;        // the file content, Windows-1252
-  std::size_t words = 0;    // words in the words section
-  std::size_t skipped = 0;  // non-blank entries left out: not representable in Windows-1252
-  std::size_t ranked = 0;   // entries of the ranked section
-};
-
-// wordList: UTF-8, LF or CR LF line ends, one raw entry per line.
-// frequencies (optional): UTF-8, one word per line, most frequent first;
-// anything after the first blank or tab of a line is ignored.
-// Raises qm::Error 5 when the list holds no usable word.
-BuiltDictionary buildLanguageDictionary(std::string_view wordList, const std::optional<std::string>& frequencies);
+// The file itself is made by qm::buildLanguageDictionary (querymend.h).
+using qm::BuiltDictionary;
+using qm::buildLanguageDictionary;
 
 // Picks the name of the temporary file for a target file name; called again
 // for each name that is taken.

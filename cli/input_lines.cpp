@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/lines.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -85,7 +84,7 @@ std::string decodeJsonLine(std::string_view line) {
   const std::string clean = replaceLoneSurrogates(text::toUtf8(text::fromUtf8(line)));
   const auto value = nlohmann::json::parse(clean, nullptr, false);
   if (value.is_discarded() || !value.is_string()) {
-    raise(kTypeMismatch, kCommandSource, u"Input line is not a JSON string.");
+    raise(kTypeMismatch, kComponentSource, u"Input line is not a JSON string.");
   }
   return value.get<std::string>();
 }

@@ -19,12 +19,8 @@
 #include "cli/answer.h"
 #include "cli/dictionary_builder.h"
 #include "cli/input_lines.h"
-#include "cli/lines.h"
 #include "cli/options.h"
 #include "component/querymend.h"
-#include "component/querymend_internal.h"
-#include "document/orthex_document.h"
-#include "engine/orthex_checker.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -37,7 +33,7 @@ namespace {
 constexpr std::size_t kMaxInputBytes = 64 * 1024;
 
 [[noreturn]] void fail(int number, std::u16string description) {
-  raise(number, kCommandSource, std::move(description));
+  raise(number, kComponentSource, std::move(description));
 }
 
 std::u16string pathText(const std::string& path) { return text::fromUtf8(path); }
@@ -89,17 +85,6 @@ std::u16string dictionaryFolderArgument(const std::string& dir) {
   return text::fromUtf8(folder);
 }
 
-// addCustomDictionary swallows every engine error by design (a page must not
-// fail because a site list went missing); on the command line a missing file
-// is almost always a typo, so it is checked first and reported.
-void requireCustomFile(engine::OrthexChecker& engine, const std::string& file) {
-  const std::u16string name = text::toUpper(text::trim(text::fromUtf8(file)));
-  const std::u16string path = engine::OrthexChecker::ResolveDictionaryPath(engine.DictionaryPath() + name);
-  if (!engine::OrthexChecker::FileExists(path)) {
-    raise(101, engine::kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
-  }
-}
-
 class Session {
  public:
   explicit Session(const Settings& settings) : settings_(settings) {}
@@ -125,47 +110,34 @@ class Session {
   }
 
   void setUp() {
-    if (settings_.dictionaries) {
-      component_.emplace(Variant(dictionaryFolderArgument(*settings_.dictionaries)));
-    } else {
-      component_.emplace();
-    }
-    auto& engine = internal::Access::engine(*component_);
-    component_->setMode(Variant(text::fromUtf8(settings_.mode)));
-    requireSomeDictionary(engine);
-    if (settings_.languages) component_->setLanguages(Variant(*settings_.languages));
-    for (const auto& file : settings_.customs) {
-      requireCustomFile(engine, file);
-      component_->addCustomDictionary(Variant(file));
-    }
-    if (settings_.banned) {
-      component_->setBannedWords(Variant::fromStrings(text::split(text::fromUtf8(*settings_.banned), u",")));
-    }
-    if (settings_.command == Command::Check || settings_.command == Command::Suggest) {
-      internal::setQueryOptions(engine, internal::Access::bestMode(*component_));
-    }
-    if (settings_.command == Command::Tokens) document_.SpellEngine(&engine);
+    Configuration configuration;
+    if (settings_.dictionaries) configuration.dictionaryFolder = dictionaryFolderArgument(*settings_.dictionaries);
+    if (settings_.languages) configuration.languages = text::fromUtf8(*settings_.languages);
+    for (const auto& file : settings_.customs) configuration.customDictionaries.push_back(text::fromUtf8(file));
+    if (settings_.banned) configuration.bannedWords = text::split(text::fromUtf8(*settings_.banned), u",");
+    configuration.mode = text::fromUtf8(settings_.mode);
+    // Without any dictionary every word fails the check and, having no
+    // suggestions, is dropped: "teh qiuck borwn fox" would come back as three
+    // blanks, reported as success. The library keeps that behaviour for pages
+    // that want it; the command, whose folder is usually a mistyped path,
+    // refuses to start instead. addCustomDictionary ignores a word list it
+    // cannot read, by design (a page must not fail because a site list went
+    // missing); on the command line a missing file is almost always a typo,
+    // so validate reports it.
+    configuration.requireDictionary = answersQueries();
+    Querymend::validate(configuration);
+    component_.emplace(configuration);
   }
 
-  // Without any dictionary every word fails the check and, having no
-  // suggestions, is dropped: "teh qiuck borwn fox" would come back as three
-  // blanks, reported as success. The library keeps that behaviour for pages
-  // that want it; the command, whose folder is usually a mistyped path,
-  // refuses to start instead. A custom list given with --custom is a
-  // dictionary too.
-  void requireSomeDictionary(engine::OrthexChecker& engine) {
+  bool answersQueries() const {
     switch (settings_.command) {
       case Command::Correct:
       case Command::Alternatives:
       case Command::Safe:
       case Command::Check:
-      case Command::Suggest: break;
-      default: return;
+      case Command::Suggest: return true;
+      default: return false;
     }
-    if (!settings_.customs.empty() || !engine.ListDictionaries().empty()) return;
-    fail(100, u"No dictionary in " + engine.DictionaryPath() +
-                  u": the folder holds no language dictionary (a NAME.dic file). Name the folder that holds "
-                  u"one with --dictionaries or QUERYMEND_DICTIONARIES.");
   }
 
   static void requireShortInput(const std::string& input) {
@@ -185,27 +157,30 @@ class Session {
         return Answer::ofList(result.isArray() ? result.toStrings() : std::vector<std::u16string>());
       }
       case Command::Safe: return Answer::ofString(component_->getSafeQuery(Variant(query)).toText());
-      case Command::Check: return Answer::ofBoolean(internal::Access::engine(*component_).SpellCheck(query));
+      case Command::Check: return Answer::ofBoolean(component_->checkWord(Variant(query)).isTrue());
       case Command::Suggest: return Answer::ofList(component_->getWordSuggestions(Variant(query)).toStrings());
-      case Command::Key: return Answer::ofString(engine::OrthexChecker::PhoneticKey(query));
+      case Command::Key: return Answer::ofString(Querymend::phoneticKey(Variant(query)).toText());
       case Command::Score: return scoreAnswer(query);
-      case Command::Tokens: document_.Text(query); return Answer::ofLines(document_.Tokens());
+      case Command::Tokens: return Answer::ofLines(component_->getTokens(Variant(query)).toStrings());
       case Command::Languages: return Answer::ofLines(component_->getLanguagesAsArray().toStrings());
       case Command::Build: break;
     }
     fail(kInvalidArgument, u"Unknown command.");
   }
 
+  static double score(const std::u16string& candidate, const std::u16string& typo) {
+    return Querymend::similarityScore(Variant(candidate), Variant(typo)).toNumber();
+  }
+
   // Two arguments, or one input line holding CANDIDATE, a tab, TYPO.
   Answer scoreAnswer(const std::u16string& query) const {
     if (settings_.argument && settings_.typo) {
       requireShortInput(*settings_.typo);
-      return Answer::ofNumber(engine::OrthexChecker::scoreCandidate(query, text::fromUtf8(*settings_.typo)));
+      return Answer::ofNumber(score(query, text::fromUtf8(*settings_.typo)));
     }
     const auto tab = query.find(u'\t');
     if (tab == std::u16string::npos) fail(kInvalidArgument, u"Expected CANDIDATE, a tab, and TYPO.");
-    return Answer::ofNumber(engine::OrthexChecker::scoreCandidate(std::u16string_view(query).substr(0, tab),
-                                                                  std::u16string_view(query).substr(tab + 1)));
+    return Answer::ofNumber(score(query.substr(0, tab), query.substr(tab + 1)));
   }
 
   // One input, answered or reported. Returns false when the run must stop.
@@ -216,11 +191,11 @@ class Session {
         const Answer result = answer(input);
         out = settings_.json ? formatJson(result) : formatText(result);
       } catch (const std::bad_alloc&) {
-        fail(7, u"Out of memory.");
+        fail(kOutOfMemory, u"Out of memory.");
       } catch (const Error&) {
         throw;
       } catch (const std::exception& e) {
-        fail(51, u"Internal error: " + text::fromUtf8(e.what()));
+        fail(kInternalError, u"Internal error: " + text::fromUtf8(e.what()));
       }
     } catch (const Error& e) {
       return reportError(e) && settings_.json;
@@ -235,7 +210,7 @@ class Session {
   static bool writeOut(const std::string& out) {
     if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0) return true;
     const std::string message =
-        formatErrorText(Error(kPermissionDenied, kCommandSource, u"Cannot write to standard output."));
+        formatErrorText(Error(kPermissionDenied, kComponentSource, u"Cannot write to standard output."));
     std::fwrite(message.data(), 1, message.size(), stderr);
     return false;
   }
@@ -280,7 +255,6 @@ class Session {
 
   const Settings& settings_;
   std::optional<Querymend> component_;
-  document::OrthexDocument document_;
 };
 
 // Build makes a file and needs no component; every other command answers

@@ -116,7 +116,7 @@ TEST(QuerymendBuild, BadInputIsAClearError) {
     int exit;
     std::string message;
   } cases[] = {
-      {{"build", (dir.path() / "missing.txt").string()}, 1, "querymend: error 53 (querymend): File not found"},
+      {{"build", (dir.path() / "missing.txt").string()}, 1, "querymend: error 53 (ASPQuerymend): File not found"},
       {{"build", (dir.path() / "empty.txt").string()}, 1, "no usable word"},
       {{"build", dir.path().string()}, 1, "Not a file"},
       {{"build", "--ranked", (dir.path() / "nofreq").string(), kData + "accents.txt"}, 1, "File not found"},
@@ -229,7 +229,7 @@ TEST_F(QuerymendQuery, AnswersEveryLineOfStandardInput) {
   EXPECT_EQ(j.exit, 0) << j.err;
   EXPECT_EQ(j.out,
             "[\"cat\",\"\\r\\n\",\"sat\"]\n"
-            "{\"error\":{\"number\":13,\"source\":\"querymend\",\"description\":\"Input line is not a JSON string.\"}}\n"
+            "{\"error\":{\"number\":13,\"source\":\"ASPQuerymend\",\"description\":\"Input line is not a JSON string.\"}}\n"
             "[\"dog\"]\n");
 }
 
@@ -279,7 +279,7 @@ TEST_F(QuerymendQuery, ComponentErrorsGiveTheirNumberAndExitOne) {
       {{"--dictionaries", "/nonexistent/querymend", "correct", "teh"}, "querymend: error 76 "},
       {{"--languages", "latin", "correct", "teh"}, "querymend: error 100 (ASP Querymend): Dictionary 'latin'"},
       {{"--custom", "missing.txt", "correct", "teh"}, "querymend: error 101 (ASP Querymend): Custom Dictionary"},
-      {{"score"}, "querymend: error 5 (querymend): Expected CANDIDATE"},
+      {{"score"}, "querymend: error 5 (ASPQuerymend): Expected CANDIDATE"},
   };
   for (const auto& c : cases) {
     const auto r = c.args[0] == "--dictionaries" ? run(c.args) : query(c.args, "no tab here\n");
@@ -299,7 +299,7 @@ TEST(QuerymendCommandLine, RefusesToCorrectWithoutAnyDictionary) {
   for (const char* command : {"correct", "alternatives", "safe", "check", "suggest"}) {
     const auto r = run({"--dictionaries", empty.path().string(), command, "teh qiuck borwn fox"});
     EXPECT_EQ(r.exit, 1) << command;
-    EXPECT_EQ(r.err.rfind("querymend: error 100 (querymend): No dictionary in ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("querymend: error 100 (ASP Querymend): No dictionary in ", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "") << command;
   }
   // Commands that need no dictionary still answer, and so does a run whose
@@ -353,7 +353,7 @@ TEST_F(QuerymendQuery, AnswersThatCannotBeWrittenAreAnError) {
     args.insert(args.begin(), {"--dictionaries", dictionaries()});
     auto r = run(args, "", {}, "/dev/full");
     EXPECT_EQ(r.exit, 1) << json;
-    EXPECT_NE(r.err.find("error 70 (querymend): Cannot write to standard output."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error 70 (ASPQuerymend): Cannot write to standard output."), std::string::npos) << r.err;
     // A batch stops at the first answer it cannot write.
     args.pop_back();
     r = run(args, "teh cat\nthe dog\n", {}, "/dev/full");
@@ -443,7 +443,7 @@ TEST(QuerymendBuild, OutputIsWrittenSafely) {
   fs::create_symlink(victim, dir.path() / "link.dic");
   r = run({"build", "--output", (dir.path() / "link.dic").string(), kData + "accents.txt"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.err.find("error 5 (querymend): Not a regular file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("error 5 (ASPQuerymend): Not a regular file"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dic"));
   EXPECT_EQ(readFile(victim), "precious");
 }

@@ -28,17 +28,16 @@ set(QM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Querymend)
 
 install(TARGETS ASPQuerymend EXPORT QuerymendTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development)
-install(FILES
-    ${PROJECT_SOURCE_DIR}/component/querymend.h
-    ${PROJECT_SOURCE_DIR}/component/querymend_plain.h
-    ${PROJECT_SOURCE_DIR}/bindings/c/querymend_c.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend COMPONENT development)
-# The public headers include these relative to themselves.
-install(FILES
-    ${PROJECT_SOURCE_DIR}/platform/variant.h
-    ${PROJECT_SOURCE_DIR}/platform/error.h
-    ${PROJECT_SOURCE_DIR}/platform/export.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend/platform COMPONENT development)
+# QM_INSTALLED_HEADERS: the public headers into include/querymend, and the
+# platform headers they include relative to themselves into its platform/.
+foreach(header ${QM_INSTALLED_HEADERS})
+  if(header MATCHES "^platform/")
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend/platform
+            COMPONENT development)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/querymend COMPONENT development)
+  endif()
+endforeach()
 
 install(EXPORT QuerymendTargets NAMESPACE Querymend:: DESTINATION ${QM_CMAKE_DIR} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuerymendConfig.cmake.in

@@ -36,13 +36,6 @@ inline constexpr int kDefaultResults = 3;
 // Weights up to kLastLevel + 1 are reached by the walk.
 inline constexpr int kLastLevel = 64;
 
-// Error numbers of the limits (source "ASPQuerymend").
-inline constexpr int kQueryTooLong = 110;
-inline constexpr int kQueryTooManyTokens = 111;
-inline constexpr int kSuggestionWorkExceeded = 112;
-inline constexpr int kResultTooLarge = 113;
-inline constexpr int kOutOfMemory = 7;
-
 // Checks every token and builds the alternatives table. Each failing token in
 // `tokens` is replaced by its best suggestion, or by "" when it has none (a
 // first suggestion that is blank once trimmed counts as none). With

@@ -8,8 +8,8 @@
 #include "component/query_driver.h"
 #include "component/querymend_internal.h"
 #include "document/orthex_document.h"
-#include "engine/best/best_corrector.h"
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_errors.h"
 #include "platform/host.h"
 #include "platform/text.h"
 
@@ -32,11 +32,18 @@ auto guarded(Call&& call) -> decltype(call()) {
   try {
     return call();
   } catch (const std::bad_alloc&) {
-    raise(query::kOutOfMemory, kComponentSource, u"Out of memory");
+    raise(kOutOfMemory, kComponentSource, u"Out of memory");
   }
 }
 
 // A limit as a setter takes it: a whole number of at least 1.
+long checkedLimit(long value, std::u16string_view name) {
+  if (value < 1 || value > 2147483647L) {
+    raise(kInvalidArgument, kComponentSource, std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
+  }
+  return value;
+}
+
 long limitValue(const Variant& value, std::u16string_view name) {
   double d = NAN;
   try {
@@ -44,10 +51,31 @@ long limitValue(const Variant& value, std::u16string_view name) {
   } catch (const Error&) {
     // Text that reads as no number: refused below like any other bad value.
   }
-  if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) {
-    raise(kInvalidArgument, kComponentSource, std::u16string(name) + u" takes a whole number from 1 to 2147483647.");
-  }
+  if (!(d >= 1 && d <= 2147483647.0) || std::floor(d) != d) return checkedLimit(0, name);
   return static_cast<long>(d);
+}
+
+QueryLimits checkedLimits(const QueryLimits& limits) {
+  checkedLimit(limits.maxQueryLength, u"setMaxQueryLength");
+  checkedLimit(limits.maxResultSize, u"setMaxResultSize");
+  checkedLimit(limits.maxSuggestionWork, u"setMaxSuggestionWork");
+  return limits;
+}
+
+// A mode's name: true for "best", false for "classic" (any case, blanks
+// around ignored); any other raises 5.
+bool bestModeNamed(const Variant& strMode) {
+  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
+  if (mode == u"best") return true;
+  if (mode != u"classic") {
+    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
+  }
+  return false;
+}
+
+// The folder a configuration names, or the host's.
+std::u16string folderOf(const Configuration& configuration) {
+  return configuration.dictionaryFolder.empty() ? host::dictionaryFolder() : configuration.dictionaryFolder;
 }
 
 }  // namespace
@@ -64,7 +92,38 @@ Querymend::Querymend(const Variant& dictionaryFolder, const Variant& languages) 
   guarded([&] { construct(dictionaryFolder, languages); });
 }
 
+Querymend::Querymend(const Configuration& configuration) {
+  guarded([&] {
+    // The languages chosen are selected in place of every installed one, so
+    // a damaged file outside them does not fail the creation.
+    construct(Variant(folderOf(configuration)), Variant(configuration.languages.value_or(u"ALL")));
+    for (const auto& file : configuration.customDictionaries) addCustomDictionary(Variant(file));
+    if (configuration.bannedWords) impl_->objChecker->UnSafeWords(Variant::fromStrings(*configuration.bannedWords));
+    impl_->binBestMode = bestModeNamed(Variant(configuration.mode));
+    impl_->limits = checkedLimits(configuration.limits);
+  });
+}
+
 Querymend::~Querymend() = default;
+
+void Querymend::validate(const Configuration& configuration) {
+  guarded([&] {
+    bestModeNamed(Variant(configuration.mode));
+    checkedLimits(configuration.limits);
+    engine::OrthexChecker checker;
+    checker.DictionaryPath(Variant(folderOf(configuration)));
+    // Lists the folder: 76 when it does not exist.
+    const bool noLanguage = checker.ListDictionaries().empty();
+    if (configuration.requireDictionary && noLanguage && configuration.customDictionaries.empty()) {
+      engine::raiseNoDictionary(checker.DictionaryPath());
+    }
+    for (const auto& file : configuration.customDictionaries) {
+      const std::u16string path =
+          engine::OrthexChecker::ResolveDictionaryPath(checker.DictionaryPath() + text::toUpper(text::trim(file)));
+      if (!engine::OrthexChecker::FileExists(path)) engine::raiseCustomDictionaryMissing(path);
+    }
+  });
+}
 
 void Querymend::construct(const Variant& dictionaryFolder, const Variant& languages) {
   impl_ = std::make_unique<Impl>();
@@ -124,7 +183,7 @@ Variant Querymend::addCustomDictionaryFromArray(const Variant& strID, const Vari
 
 Variant Querymend::setBannedWords(const Variant& arrWordsArray) {
   if (!arrWordsArray.isArray()) {
-    raise(102, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
+    raise(kArrayExpected, kComponentSource, u"Array expected for setBannedWords(arrWordsArray).");
   }
   return guarded([&] {
     impl_->objChecker->UnSafeWords(arrWordsArray);
@@ -200,13 +259,13 @@ std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages
 
 void Querymend::Impl::loadQuery(std::u16string_view input) {
   if (static_cast<double>(input.size()) > static_cast<double>(limits.maxQueryLength)) {
-    raise(query::kQueryTooLong, kComponentSource,
+    raise(kQueryTooLong, kComponentSource,
           u"Query too long: " + text::decimal(static_cast<long long>(input.size())) + u" characters, the limit is " +
               text::decimal(limits.maxQueryLength) + u".");
   }
   objDocument->Text(input);
   if (objDocument->TextCutShort()) {
-    raise(query::kQueryTooManyTokens, kComponentSource,
+    raise(kQueryTooManyTokens, kComponentSource,
           u"Query too long: it holds more words and separators than one query may (" +
               text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
@@ -215,72 +274,78 @@ void Querymend::Impl::loadQuery(std::u16string_view input) {
 Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }
 
 Variant Querymend::setMode(const Variant& strMode) {
-  const std::u16string mode = text::toLower(text::trim(strMode.toText()));
-  if (mode == u"classic") {
-    impl_->binBestMode = false;
-  } else if (mode == u"best") {
-    impl_->binBestMode = true;
-  } else {
-    raise(kInvalidArgument, kComponentSource, u"Unknown mode '" + strMode.toText() + u"': use classic or best.");
-  }
+  impl_->binBestMode = bestModeNamed(strMode);
   return {};
+}
+
+QueryLimits Querymend::getLimits() const { return impl_->limits; }
+void Querymend::setLimits(const QueryLimits& limits) { impl_->limits = checkedLimits(limits); }
+
+Variant Querymend::checkWord(const Variant& strWord) {
+  return guarded([&] {
+    impl_->objChecker->startQuery(impl_->binBestMode);
+    return Variant(impl_->objChecker->SpellCheck(strWord.toText()));
+  });
+}
+
+Variant Querymend::getSelectedDictionaries() const {
+  return guarded([&] { return Variant::fromStrings(impl_->objChecker->arrDictionaryList); });
+}
+
+Variant Querymend::getTokens(const Variant& strText) {
+  return guarded([&] {
+    impl_->objDocument->Text(strText.toText());
+    return Variant::fromStrings(impl_->objDocument->Tokens());
+  });
+}
+
+Variant Querymend::getDictionaryFolder() const { return Variant(impl_->objChecker->DictionaryPath()); }
+
+Variant Querymend::phoneticKey(const Variant& strWord) {
+  return guarded([&] { return Variant(engine::OrthexChecker::PhoneticKey(strWord.toText())); });
+}
+
+Variant Querymend::similarityScore(const Variant& strCandidate, const Variant& strTypo) {
+  return guarded(
+      [&] { return Variant(engine::OrthexChecker::scoreCandidate(strCandidate.toText(), strTypo.toText())); });
+}
+
+Variant Querymend::defaultDictionaryFolder() {
+  return guarded([] { return Variant(host::dictionaryFolder()); });
 }
 
 Variant Querymend::getWordSuggestions(const Variant& strWord) {
   return guarded([&] {
     const std::u16string word = strWord.toText();
-    // Each call is its own piece of work, as each query is: charged against
-    // what a previous call spent, a run of words would end in error 112.
+    // Under the options of the query calls, so a word's suggestions are those
+    // its query gets, whatever call came before. Each call is its own piece
+    // of work, as each query is: charged against what a previous call spent,
+    // a run of words would end in error 112.
+    impl_->objChecker->startQuery(impl_->binBestMode);
     impl_->startSuggestionWork();
-    if (impl_->binBestMode) {
-      impl_->objChecker->chargeSuggestionWork(word.size());
-      return Variant::fromStrings(best::BestCorrector(*impl_->objChecker).suggest(word));
-    }
-    return Variant::fromStrings(impl_->objChecker->Suggestions(word));
+    return Variant::fromStrings(impl_->objChecker->querySuggestions(word));
   });
 }
 
 void Querymend::Impl::startSuggestionWork() {
-  objChecker->SuggestionWorkLimit = static_cast<double>(limits.maxSuggestionWork);
-  objChecker->SuggestionWorkSpent = 0;
+  objChecker->startSuggestionWork(static_cast<double>(limits.maxSuggestionWork));
 }
 
 Variant Querymend::Impl::correctQuery(const Variant& strInput, std::u16string_view mode) {
   // The best mode checks words in capitals too ("TEH"), and keeps those it
   // cannot correct convincingly, as it keeps every other word.
-  internal::setQueryOptions(*objChecker, binBestMode);
+  objChecker->startQuery(binBestMode);
 
   const std::u16string input = strInput.toText();
   loadQuery(input);
   std::vector<std::u16string> tokens = objDocument->Tokens();
   startSuggestionWork();
 
-  query::Alternatives table;
-  if (binBestMode) {
-    const best::BestCorrector corrector(*objChecker);
-    const std::vector<bool> kept = corrector.keptTokens(tokens);
-    const std::vector<bool> guarded = best::BestCorrector::guardedTokens(tokens);
-    table = query::collectAlternativesAt(
-        tokens,
-        [this, &corrector](std::u16string_view token) {
-          // A word with letters no dictionary file can hold is no misspelling
-          // of a dictionary word, and a word a dictionary holds in another
-          // case ("asus", "Paris") is what was meant.
-          return !best::BestCorrector::storable(token) || objChecker->SpellCheck(token) ||
-                 corrector.knownInAnyCase(token);
-        },
-        [this, &corrector, &guarded](std::size_t at, std::u16string_view token) {
-          // One budget bounds a query in either mode: the best mode's
-          // candidate search grows with the word's length as the engine's does.
-          objChecker->chargeSuggestionWork(token.size());
-          return corrector.suggest(token, best::BestCorrector::kSuggestions, guarded[at]);
-        },
-        true, kept);
-  } else {
-    table = query::collectAlternatives(
-        tokens, [this](std::u16string_view token) { return objChecker->SpellCheck(token); },
-        [this](std::u16string_view token) { return objChecker->Suggestions(token); });
-  }
+  const std::vector<bool> kept = objChecker->queryTokens(tokens);
+  const query::Alternatives table = query::collectAlternativesAt(
+      tokens, [this](std::u16string_view token) { return objChecker->queryWordPasses(token); },
+      [this](std::size_t at, std::u16string_view token) { return objChecker->querySuggestions(token, at); },
+      binBestMode, kept);
 
   if (text::toUpper(mode) == u"TOP") {
     // The walk runs over the tokens that can change only; the vectors and
@@ -315,24 +380,4 @@ std::vector<std::vector<int>> Querymend::Impl::rankCombinations(
   return combos;
 }
 
-namespace internal {
-
-void setQueryOptions(engine::OrthexChecker& engine, bool bestMode) {
-  engine::CheckOptions options = engine::CheckOptions::forQueries(engine.Options(), true);
-  options.ignoreAllCaps = !bestMode;
-  engine.Options(options);
-}
-
-bool checkWord(Querymend& q, std::u16string_view word) {
-  engine::OrthexChecker& engine = Access::engine(q);
-  setQueryOptions(engine, Access::bestMode(q));
-  return engine.SpellCheck(word);
-}
-
-std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word) {
-  setQueryOptions(Access::engine(q));
-  return q.getWordSuggestions(Variant(word)).toStrings();
-}
-
-}  // namespace internal
 }  // namespace qm

@@ -43,7 +43,9 @@
 // holding a Querymend).
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,47 @@ struct QueryLimits {
   long maxSuggestionWork = 131072;
 };
 
+// Everything a program sets up a component with, as one value: the command
+// and the service build their components from one, checked once by
+// Querymend::validate. Names and texts are as the matching setters take them.
+struct Configuration {
+  // The dictionary folder (ending with "/"); empty: the host's folder
+  // (Querymend::defaultDictionaryFolder).
+  std::u16string dictionaryFolder;
+  // As setLanguages takes them; none: every installed language.
+  std::optional<std::u16string> languages;
+  // Word-list files, as addCustomDictionary takes them.
+  std::vector<std::u16string> customDictionaries;
+  // As setBannedWords takes them; none: only "banned.txt".
+  std::optional<std::vector<std::u16string>> bannedWords;
+  // "classic" or "best", as setMode takes it.
+  std::u16string mode = u"classic";
+  QueryLimits limits;
+  // validate raises 100 when the folder holds no language dictionary and no
+  // custom word list is given: every word would fail the check.
+  bool requireDictionary = false;
+};
+
+// A language dictionary file (".dic") made from a plain word list and,
+// optionally, a frequency list. Its words and phonetic sections are exactly
+// what a custom word array of the same words is stored as. The file is
+// Windows-1252 with CR LF line ends and no line break at its very end; words
+// the code page cannot hold are left out (and counted) rather than stored as
+// "?", which would make them unfindable.
+struct BuiltDictionary {
+  std::string bytes;        // the file content, Windows-1252
+  std::size_t words = 0;    // words in the words section
+  std::size_t skipped = 0;  // non-blank entries left out: not representable in Windows-1252
+  std::size_t ranked = 0;   // entries of the ranked section
+};
+
+// wordList: UTF-8, LF or CR LF line ends, one raw entry per line.
+// frequencies (optional): UTF-8, one word per line, most frequent first;
+// anything after the first blank or tab of a line is ignored.
+// Raises 5 when the list holds no usable word.
+QM_EXPORT BuiltDictionary buildLanguageDictionary(std::string_view wordList,
+                                                  const std::optional<std::string>& frequencies);
+
 namespace host {
 // The library's factory (also declared in platform/host.h): a new instance of
 // the class registered under progId (kProgId gives a Querymend), or nullptr.
@@ -85,6 +128,11 @@ class QM_EXPORT Querymend {
   Querymend();
   // Uses the given dictionary folder (ends with "/").
   explicit Querymend(const Variant& dictionaryFolder);
+  // Set up as the configuration says: its folder, then its languages,
+  // custom word lists, banned words, mode and limits, each as its setter
+  // does it (a custom list that cannot be read is ignored, as
+  // addCustomDictionary ignores it). Call validate first to hear about it.
+  explicit Querymend(const Configuration& configuration);
   ~Querymend();
   Querymend(const Querymend&) = delete;
   Querymend& operator=(const Querymend&) = delete;
@@ -130,6 +178,37 @@ class QM_EXPORT Querymend {
   Variant setMaxResultSize(const Variant& intChars);
   Variant getMaxSuggestionWork() const;
   Variant setMaxSuggestionWork(const Variant& intUnits);
+  // All three at once; every one is checked before any is set.
+  QueryLimits getLimits() const;
+  void setLimits(const QueryLimits& limits);
+
+  // Whether one word passes the check the query calls make, under their
+  // options and in the current mode.
+  Variant checkWord(const Variant& strWord);
+  // The dictionaries the query calls check against, in selection order:
+  // language names as installed, and custom word lists as "APP_CUSTOM_"
+  // followed by their name or identifier in capitals.
+  Variant getSelectedDictionaries() const;
+  // The words and separators of a text, as the query calls cut it (joined,
+  // they give back the text; at most 15000).
+  Variant getTokens(const Variant& strText);
+  // The dictionary folder as the component uses it.
+  Variant getDictionaryFolder() const;
+
+  // The sound-alike key of a word ("quick" -> "KK").
+  static Variant phoneticKey(const Variant& strWord);
+  // How far a candidate is from a typo: lower is closer.
+  static Variant similarityScore(const Variant& strCandidate, const Variant& strTypo);
+  // The folder the default constructor uses: $QUERYMEND_DICTIONARIES, else
+  // Dictionaries/ beside the library file, else the installed data folder.
+  static Variant defaultDictionaryFolder();
+  // Checks a configuration without loading anything, raising what setting
+  // it up would raise and more: 5 for a mode or a limit the setters refuse,
+  // 76 for a folder that does not exist, 101 for a custom word list that does
+  // not exist (which the component itself would ignore), 100 for a folder
+  // without any dictionary when requireDictionary is set. The languages are
+  // checked when they are selected (100).
+  static void validate(const Configuration& configuration);
 
  private:
   // For internal::Access::create: `languages` selected in place of every

@@ -46,5 +46,43 @@ TEST(BestModeConcurrency, ParallelFirstUsesAndRebuildsGiveTheSingleThreadedAnswe
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// A site list replaced over and over between two versions: each answer must
+// be that of one version. The query holds a word of each, so an answer made
+// of one version's check and the other's candidates matches neither.
+TEST(BestModeConcurrency, EveryReadOfOneRequestComesFromOneVersionOfAList) {
+  const std::vector<std::u16string> listA{u"zorblax"};
+  const std::vector<std::u16string> listB{u"zorblix"};
+  const std::u16string query = u"zorblax zorblix";
+
+  std::atomic<bool> stop{false};
+  std::thread replacer([&] {
+    Querymend q{Variant(kFolder)};
+    for (int i = 0; !stop; ++i) {
+      q.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings(i % 2 ? listB : listA), Variant(true));
+    }
+  });
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (const char16_t* mode : {u"best", u"classic", u"best"}) {
+    threads.emplace_back([&, mode] {
+      for (int round = 0; round < 300; ++round) {
+        Querymend q{Variant(kFolder)};
+        q.setMode(Variant(mode));
+        q.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings(listA), Variant(false));
+        const std::string answer = q.getSuggestionString(Variant(query)).toUtf8();
+        if (answer != "zorblax zorblax" && answer != "zorblix zorblix") {
+          ADD_FAILURE() << text::toUtf8(mode) << ": " << answer;
+          ++wrong;
+          return;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  stop = true;
+  replacer.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 }  // namespace
 }  // namespace qm

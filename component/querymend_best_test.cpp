@@ -162,5 +162,17 @@ TEST_F(BestModeTest, ARebuiltCustomDictionaryIsIndexedAgain) {
   EXPECT_EQ(correct(later, "querymnd cat"), "");
 }
 
+// A site list rebuilt after a component first read it: the component goes
+// on answering from the build it read, its candidates included, so no answer
+// mixes the old list's check with the new list's candidates.
+TEST_F(BestModeTest, CandidatesComeFromTheBuildTheCheckReads) {
+  q.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings({u"zorblax"}), Variant(true));
+  ASSERT_TRUE(q.checkWord(Variant(u"zorblax")).isTrue());
+  Querymend other{Variant(kFolder)};
+  other.addCustomDictionaryFromArray(Variant(u"site"), Variant::fromStrings({u"zorblix"}), Variant(true));
+  EXPECT_EQ(correct(q, "zorblax zorblix"), "zorblax zorblax");
+  EXPECT_EQ(correct(other, "zorblax zorblix"), "zorblix zorblix");
+}
+
 }  // namespace
 }  // namespace qm

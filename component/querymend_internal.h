@@ -1,6 +1,7 @@
-// The inside of Querymend, for the library's own code: the command line and
-// the plain interface reach the engine through internal::Access. Not installed;
-// callers outside the library use querymend.h or querymend_plain.h.
+// The inside of Querymend, for the library's own code and the tools and tests
+// that measure it (internal::Access reaches the engine). Not installed; the
+// command, the service and callers outside the library use querymend.h or
+// querymend_plain.h.
 #pragma once
 
 #include <memory>
@@ -61,15 +62,6 @@ struct Access {
   // the others; the selection of `q` is replaced.
   static std::vector<LanguageFailure> selectLoadableLanguages(Querymend& q);
 };
-
-// The engine options the query calls set: the single-word check and
-// suggestions of the command and the bindings answer under them, so they agree
-// with getSuggestionString. The best mode checks words in capitals too.
-void setQueryOptions(engine::OrthexChecker& engine, bool bestMode = false);
-// The engine's SpellCheck / Suggestions of one word under those options, in
-// the component's mode.
-bool checkWord(Querymend& q, std::u16string_view word);
-std::vector<std::u16string> suggestWord(Querymend& q, std::u16string_view word);
 
 }  // namespace internal
 }  // namespace qm

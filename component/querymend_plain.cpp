@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "component/querymend.h"
-#include "component/querymend_internal.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -13,9 +12,7 @@ namespace qm::plain {
 
 namespace {
 
-constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
-constexpr char kSource[] = "ASPQuerymend";
+const std::string kSource = text::toUtf8(kComponentSource);
 
 std::string describe(int number, const std::string& source, const std::string& description) {
   return "error " + std::to_string(number) + " (" + source + "): " + description;
@@ -66,6 +63,10 @@ Error::Error(int number, std::string source, std::string description)
 
 Error::~Error() = default;
 
+ErrorKind Error::kind() const noexcept { return static_cast<ErrorKind>(qm::errorKind(number_)); }
+static_assert(static_cast<int>(ErrorKind::kMissing) == static_cast<int>(qm::ErrorKind::kMissing) &&
+              static_cast<int>(ErrorKind::kSystem) == static_cast<int>(qm::ErrorKind::kSystem));
+
 Querymend::Querymend() {
   translated([&] { component_ = std::make_unique<qm::Querymend>(); });
 }
@@ -94,11 +95,11 @@ std::string Querymend::safe(std::string_view query) {
 }
 
 bool Querymend::check(std::string_view word) {
-  return translated([&] { return internal::checkWord(live(component_), text::fromUtf8(word)); });
+  return translated([&] { return live(component_).checkWord(Variant(text::fromUtf8(word))).isTrue(); });
 }
 
 std::vector<std::string> Querymend::suggest(std::string_view word) {
-  return translated([&] { return toUtf8(internal::suggestWord(live(component_), text::fromUtf8(word))); });
+  return translated([&] { return toUtf8(live(component_).getWordSuggestions(Variant(text::fromUtf8(word))).toStrings()); });
 }
 
 std::vector<std::string> Querymend::languages() {

@@ -14,7 +14,9 @@
 // Errors: every failure is thrown as qm::plain::Error, carrying the number,
 // source and description the component raised (ErrorNumber names the
 // component's own numbers; the file system and argument checks raise others,
-// such as 53 for a missing file). Out of memory is number 7.
+// such as 53 for a missing file), and kind(): whose fault it is, as the
+// library's error catalogue (platform/error.h) classifies every number.
+// Out of memory is number 7.
 //
 // Thread safety: one object is used by one thread at a time, like the class it
 // wraps; distinct objects may be used from any number of threads at once (they
@@ -44,6 +46,13 @@ enum ErrorNumber : int {
   kDamagedDictionary = 103,       // a dictionary file without its phonetic section
 };
 
+// Whose fault an error is (qm::ErrorKind of platform/error.h, for C++17).
+enum class ErrorKind {
+  kCaller,   // the call itself: an argument, a query over a limit, an unknown language
+  kMissing,  // a file or folder the call needs is not there
+  kSystem,   // damaged data, memory, a fault of the library
+};
+
 class QM_EXPORT Error : public std::runtime_error {
  public:
   // what() reads "error NUMBER (SOURCE): DESCRIPTION".
@@ -52,6 +61,7 @@ class QM_EXPORT Error : public std::runtime_error {
   int number() const noexcept { return number_; }
   const std::string& source() const noexcept { return source_; }
   const std::string& description() const noexcept { return description_; }
+  ErrorKind kind() const noexcept;
 
  private:
   int number_;

@@ -3,6 +3,7 @@
 // units' own types where the two differ.
 #include "engine/orthex_checker.h"
 
+#include "engine/best/best_corrector.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -22,6 +23,45 @@ void OrthexChecker::loadBucket(BucketCell& cell, int position, std::u16string_vi
 }
 
 void OrthexChecker::forgetCachedBuckets(int position) { cache_.forget(position); }
+
+// ----- A query's words -----
+
+void OrthexChecker::startQuery(bool bestMode) {
+  CheckOptions options = CheckOptions::forQueries(options_, true);
+  options.ignoreAllCaps = !bestMode;
+  options_ = options;
+  bestMode_ = bestMode;
+  best_.reset();
+  guardedTokens_.clear();
+}
+
+best::BestCorrector& OrthexChecker::corrector() {
+  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
+  return *best_;
+}
+
+std::vector<bool> OrthexChecker::queryTokens(const std::vector<std::u16string>& tokens) {
+  if (!bestMode_) return {};
+  guardedTokens_ = best::BestCorrector::guardedTokens(tokens);
+  return corrector().keptTokens(tokens);
+}
+
+bool OrthexChecker::queryWordPasses(std::u16string_view word) {
+  if (!bestMode_) return SpellCheck(word);
+  // A word with letters no dictionary file can hold is no misspelling of a
+  // dictionary word, and a word a dictionary holds in another case ("asus",
+  // "Paris") is what was meant.
+  return !best::BestCorrector::storable(word) || SpellCheck(word) || corrector().knownInAnyCase(word);
+}
+
+std::vector<std::u16string> OrthexChecker::querySuggestions(std::u16string_view word, std::size_t at) {
+  if (!bestMode_) return Suggestions(word);
+  // One budget bounds a query in either mode: the best mode's candidate
+  // search grows with the word's length as the engine's does.
+  chargeSuggestionWork(word.size());
+  const bool guarded = at < guardedTokens_.size() && guardedTokens_[at];
+  return corrector().suggest(word, best::BestCorrector::kSuggestions, guarded);
+}
 
 // ----- Word check -----
 

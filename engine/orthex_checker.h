@@ -1,11 +1,20 @@
 // OrthexChecker: the spelling engine behind one component instance.
 //
 // An engine lives for one request and is used by one thread at a time; nothing
-// in it is locked. Everything expensive (dictionary buckets, phonetic indexes,
-// ranked lists) lives in the process-wide SharedStore under the group
-// "ORTHEX_Application" and is shared, immutable, by all engines; an engine keeps
-// only its options, banned-word lists, its dictionary selection and its bucket
-// cache.
+// in it is locked. An engine keeps only its options, banned-word lists, its
+// dictionary selection and its bucket cache (with the snapshot it took of each
+// selected dictionary). Everything expensive is process-wide, immutable and
+// shared by all engines, in six registries of one kind (platform/registry.h:
+// values by key, replaced by swap, freed outside the lock, built outside it one
+// build at a time, never destroyed):
+//   the shared store       platform/shared_store.h        properties by group and name
+//                                                         ("ORTHEX_Application": buckets,
+//                                                         ranked lists, load marks)
+//   snapshots              engine/store/dictionary_snapshot.h  one build of a dictionary
+//   failed loads           engine/store/dictionary_select.cpp  a file version that failed
+//   bucket views           engine/check/bucket_views.h    sorted views of a bucket
+//   ranked indexes         engine/check/ranked_index.h    frequency ranks of a ranked list
+//   candidate indexes      engine/best/candidate_index.h  the best mode's index of a dictionary
 //
 // The class is a facade with the system's fixed member names. The work is
 // done by small units, each with its own header, which the engine owns and
@@ -36,8 +45,13 @@
 #include "engine/phonetic/phonetic_lookup.h"
 #include "engine/phonetic/similarity.h"
 #include "engine/store/bucket_cache.h"
+#include "engine/store/dictionary_format.h"
 #include "engine/store/word_sort.h"
 #include "platform/variant.h"
+
+namespace qm::best {
+class BestCorrector;  // engine/best/best_corrector.h
+}
 
 namespace qm::engine {
 
@@ -62,6 +76,11 @@ class OrthexChecker {
   // Fills a cache cell on first use (see BucketCache::load).
   void loadBucket(BucketCell& cell, int position, std::u16string_view dictionaryIdentifier, std::u16string_view section,
                   int code);
+  // The snapshot every read of a selection position comes from (see
+  // BucketCache::snapshotAt): the best mode's index is taken of it too.
+  std::shared_ptr<const DictionarySnapshot> snapshotAt(int position) {
+    return cache_.snapshotAt(position, arrDictionaryList.at(static_cast<std::size_t>(position)));
+  }
 
   std::vector<std::u16string> arrDictionaryList;
 
@@ -70,17 +89,14 @@ class OrthexChecker {
 
  public:
   // The bucket cache's rows, indexed by selection position, grown with the
-  // selection, and the snapshot taken at each position.
+  // selection.
   std::vector<BucketRow>& arrWordCache = cache_.words;
   std::vector<BucketRow>& arrPhoneticCache = cache_.phonetic;
-  std::vector<std::shared_ptr<const DictionarySnapshot>>& arrSnapshotCache = cache_.snapshots;
 
   // ===== Dictionary files and index building (engine/store/dictionary_build.cpp) =====
-  // A dictionary text is its WORDS section, this separator, its PHON section and,
-  // in language files only, the separator again and the RANKED text. Inside a
-  // section, buckets are joined by kBucketSeparator and words by CRLF.
-  static constexpr std::u16string_view kSectionSeparator = u"\r\n==========================================\r\n";
-  static constexpr std::u16string_view kBucketSeparator = u"\r\n+++++++++\r\n";
+  // The separators of a dictionary text (engine/store/dictionary_format.h).
+  static constexpr std::u16string_view kSectionSeparator = format::kSectionSeparator;
+  static constexpr std::u16string_view kBucketSeparator = format::kBucketSeparator;
   // The folder as text, with runs of "/" made one (see ResolveDictionaryPath).
   void DictionaryPath(const Variant& value);
   const std::u16string& DictionaryPath() const { return strDictionaryPath; }
@@ -153,11 +169,14 @@ class OrthexChecker {
 
   // ===== Suggestion work budget (SuggestionBudget, engine/check/suggestions.h) =====
   // Suggestions for a word of n characters (1 to 100; longer words get none)
-  // cost SuggestionWork(n) units, charged to SuggestionWorkSpent before the
-  // work starts; a word that would take the total past SuggestionWorkLimit
-  // raises error 112 instead. A limit of 0 sets no bound. The caller resets
-  // the spent units when it starts a new piece of work (one query).
+  // cost SuggestionWork(n) units, charged before the work starts; a word that
+  // would take the units spent past the limit raises error 112 instead. A
+  // limit of 0 sets no bound.
   static double SuggestionWork(std::size_t length) { return SuggestionBudget::work(length); }
+  // Starts a new piece of work (one query, or one word's suggestions) under
+  // `limit` units, nothing spent yet.
+  void startSuggestionWork(double limit) { budget_ = SuggestionBudget{limit, 0}; }
+  double suggestionWorkSpent() const { return budget_.spent; }
   // Charges the work of one word of `length` characters, or raises 112.
   void chargeSuggestionWork(std::size_t length) { budget_.charge(length); }
 
@@ -165,9 +184,36 @@ class OrthexChecker {
   SuggestionBudget budget_;
 
  public:
-  double& SuggestionWorkLimit = budget_.limit;
-  double& SuggestionWorkSpent = budget_.spent;
+  // ===== A query's words, in either correction mode =====
+  // Starts one query (or one word's suggestions): the check's options for
+  // queries (the best mode checks words in capitals too), and the mode the
+  // calls below answer in. The best mode's corrector (BestCorrector,
+  // engine/best/best_corrector.h) is made on first need, over the selection
+  // and banned words of that moment and the snapshots the check reads.
+  void startQuery(bool bestMode);
+  // The query's tokens, as the document cut them: in the best mode, which
+  // are kept as typed whatever they are (a flag per token: the tokens of an
+  // entry of a selected dictionary) and which are guarded (shapes typed on
+  // purpose); nothing in the classic mode.
+  std::vector<bool> queryTokens(const std::vector<std::u16string>& tokens);
+  // Whether a word of the query passes: SpellCheck, and in the best mode
+  // also a word holding a character no dictionary file can hold, or one a
+  // dictionary holds in another case.
+  bool queryWordPasses(std::u16string_view word);
+  // The suggestions for a word of the query (token `at` of queryTokens, or
+  // a word on its own), best first: Suggestions in the classic mode; in the
+  // best mode the corrector's, its work charged first as the classic mode
+  // charges it.
+  std::vector<std::u16string> querySuggestions(std::u16string_view word, std::size_t at = kNoToken);
+  static constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
 
+ private:
+  best::BestCorrector& corrector();
+  bool bestMode_ = false;
+  std::unique_ptr<best::BestCorrector> best_;
+  std::vector<bool> guardedTokens_;
+
+ public:
   // ===== Word check (WordCheck, engine/check/word_check.h) =====
   bool SpellCheck(std::u16string_view word);
   bool binSpellCheck(std::u16string typo, bool Startofsentance, bool binIgnnoreTrailingPunctation,

@@ -5,7 +5,7 @@
 // order wins). A plain file is a regular file whose name does not begin with ".".
 // A path holding U+0000 names nothing (the OS would cut it short and open
 // another file); entry names that are not valid UTF-8 cannot be spelt as
-// UTF-16 and are neither listed nor matched. Errors carry kPlatformSource.
+// UTF-16 and are neither listed nor matched. Errors carry kComponentSource.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // holding Variant values. Groups and properties come into being on first use
 // and live until the process ends.
 //
+// A registry of registries (platform/registry.h), never destroyed.
 // Thread safety: every single get or set is atomic; no lock spans several
 // calls. Values are immutable and shared: a get returns the very value that a
 // set stored (arrays are not copied), and a concurrent set replaces the

@@ -22,11 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/export.h"
 #include "platform/text.h"
 
 namespace qm::wordlist {
 
-std::u16string decodeFileText(std::string_view bytes);
+QM_EXPORT std::u16string decodeFileText(std::string_view bytes);
 
 // Whether the bytes are well-formed UTF-8 (platform/text.h).
 using text::isUtf8;

@@ -24,11 +24,9 @@
 
 #include "component/query_driver.h"
 #include "component/querymend.h"
-#include "component/querymend_internal.h"
-#include "engine/orthex_checker.h"
 #include "platform/error.h"
-#include "platform/host.h"
 #include "platform/text.h"
+#include "component/querymend_internal.h"
 #include "platform/word_list_text.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
@@ -41,10 +39,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Source text of the errors the service raises itself (bad requests);
-// errors of the component keep their own number and source.
-constexpr char16_t kSource[] = u"querymend-server";
-constexpr int kInternalError = 51;
+// The errors the service raises itself (bad requests) carry the library's
+// source; errors of the component keep their own number and source.
+constexpr const auto& kSource = kComponentSource;
 
 // An answer that is an error: the HTTP status and the error body.
 struct Failure {
@@ -124,16 +121,18 @@ constexpr std::size_t kMostBatchQueries = 100;
 
 std::string errorBody(const Error& e) { return jsonText({{"error", errorJson(e)}}); }
 
-// The status a component error answers with: the caller's fault for an
-// unknown language or an argument the component refuses, the service's
-// for anything else (a damaged dictionary, an unreadable folder).
+// The status a component error answers with, by the catalogue's kind: the
+// visitor's fault is 4xx (413 for a query over the length or token limit),
+// a file or folder the service lacks is 503 (the balancer may look
+// elsewhere), anything else a fault of the service, 500.
 int statusOf(const Error& e) {
-  switch (e.number()) {
-    case 100:
-    case kInvalidArgument:
-    case kTypeMismatch: return 400;
-    default: return 500;
+  switch (errorKind(e.number())) {
+    case ErrorKind::kCaller:
+      return e.number() == kQueryTooLong || e.number() == kQueryTooManyTokens ? 413 : 400;
+    case ErrorKind::kMissing: return 503;
+    case ErrorKind::kSystem: break;
   }
+  return 500;
 }
 
 // Text from the visitor (a key, a path, a method) as messages and the log
@@ -185,7 +184,7 @@ class Params {
   static Params fromQuery(const std::multimap<std::string, std::string>& params) {
     Params p;
     for (const auto& [key, value] : params) {
-      if (!wordlist::isUtf8(value))
+      if (!text::isUtf8(value))
         fail(400, kInvalidArgument, "Parameter '" + printable(key, kShownKeyBytes) + "' is not valid UTF-8.");
       p.values_.emplace(key, json(value));
     }
@@ -302,10 +301,9 @@ struct Route {
 
 struct Service::Impl : http::Application {
   ServiceOptions options;
-  std::u16string folder;  // the dictionary folder, ending with "/"
+  // The start-up options as the components are built from them.
+  Configuration configuration;
   // The start-up languages and banned words as every component is given them.
-  std::optional<Variant> startLanguages;
-  std::optional<Variant> bannedWords;
   std::unique_ptr<http::Server> http;
   Metrics metrics;
   std::atomic<bool> ready{false};
@@ -337,12 +335,14 @@ struct Service::Impl : http::Application {
       auto absolute = std::filesystem::absolute(*options.dictionaries, ec);
       std::string path = ec ? *options.dictionaries : absolute.lexically_normal().string();
       if (path.empty() || path.back() != '/') path += '/';
-      folder = text::fromUtf8(path);
+      configuration.dictionaryFolder = text::fromUtf8(path);
     } else {
-      folder = host::dictionaryFolder();
+      configuration.dictionaryFolder = Querymend::defaultDictionaryFolder().toText();
     }
-    if (options.languages) startLanguages = Variant(*options.languages);
-    if (options.banned) bannedWords = Variant::fromStrings(text::split(text::fromUtf8(*options.banned), u","));
+    configuration.mode = text::fromUtf8(options.mode);
+    if (options.languages) configuration.languages = text::fromUtf8(*options.languages);
+    for (const auto& file : options.customs) configuration.customDictionaries.push_back(text::fromUtf8(file));
+    if (options.banned) configuration.bannedWords = text::split(text::fromUtf8(*options.banned), u",");
     // A JSON body may spell a character of the query with six bytes ("\u0001").
     bodyCap = options.maxQueryBytes * 6 + 4096;
     if (options.siteLists) {
@@ -387,7 +387,12 @@ struct Service::Impl : http::Application {
       if (old == customLists->end() || !(old->second == array)) {
         // Only the store's copy is built here: no language is selected, so
         // a damaged dictionary in the folder cannot stop it.
-        if (!c) c = internal::Access::create(Variant(folder), Variant(u"NONE"));
+        if (!c) {
+          Configuration bare;
+          bare.dictionaryFolder = configuration.dictionaryFolder;
+          bare.languages = u"NONE";
+          c = std::make_unique<Querymend>(bare);
+        }
         c->addCustomDictionaryFromArray(Variant(key), array, true);
         if (options.accessLog) {
           std::fprintf(stderr, "querymend-server: site word list %s: %zu words\n", list.id.c_str(),
@@ -443,72 +448,47 @@ struct Service::Impl : http::Application {
     return customLists;
   }
 
-  // The installed language names: the request's choice must be one of them,
-  // matched without regard to case and used in the installed spelling. A name
-  // from a visitor thus never reaches a file path, and never loads a
-  // dictionary a second time under another spelling of its name.
-  static std::u16string checkedLanguages(const std::string& requested, const std::vector<std::u16string>& installed) {
-    std::u16string selection;
-    for (char16_t c : text::fromUtf8(requested)) {
-      if (c != u' ') selection += c;
-    }
-    const std::u16string upper = text::toUpper(selection);
-    if (upper == u"ALL" || upper == u"NONE") return selection;
-    std::u16string out;
-    for (const auto& name : text::split(selection, u",")) {
-      const std::u16string wanted = text::toUpper(name);
-      const auto found = std::find_if(installed.begin(), installed.end(),
-                                      [&](const std::u16string& n) { return text::toUpper(n) == wanted; });
-      if (found == installed.end()) {
-        // The component's own error for a language without a dictionary file.
-        raise(100, engine::kErrorSource,
-              u"Dictionary '" + name + u"' Does Not Exist. \r\nAvailable dictionaries are :" +
-                  text::join(installed, u", "));
-      }
-      if (!out.empty()) out += u',';
-      out += *found;
-    }
-    return out;
-  }
-
   // A component as the page host makes one, with the start-up options, the
-  // site word lists and the request's languages applied.
+  // site word lists and the request's languages and mode applied (the
+  // service's mode unless the request names one; any other is error 5). The
+  // component matches a visitor's language names with the installed ones,
+  // without regard to case, and refuses any other (100), so a name from a
+  // visitor never reaches a file path.
   //
   // Without a choice (the request's or the start-up one) it selects every
   // installed language that loads: a damaged file dropped into the folder
   // costs only its own language, named in the log and in /readyz
   // (`skipped` receives it), while a request that names it gets its error.
   std::unique_ptr<Querymend> component(const std::optional<std::string>& lang,
+                                       const std::optional<std::string>& mode = std::nullopt,
                                        std::vector<internal::LanguageFailure>* skipped = nullptr) {
-    std::unique_ptr<Querymend> q;
-    if (lang) {
-      q = internal::Access::create(Variant(folder), Variant(u"NONE"));
-      q->setLanguages(Variant(checkedLanguages(*lang, q->getLanguagesAsArray().toStrings())));
-    } else if (startLanguages) {
-      q = internal::Access::create(Variant(folder), *startLanguages);
-    } else {
-      q = internal::Access::create(Variant(folder), Variant(u"NONE"));
+    Configuration request = configuration;
+    if (lang) request.languages = text::fromUtf8(*lang);
+    if (mode) request.mode = text::fromUtf8(*mode);
+    const bool everyLanguage = !request.languages;
+    std::vector<std::u16string> customs;
+    if (everyLanguage) {
+      // Selecting the loadable languages replaces the selection: the custom
+      // lists come after it.
+      request.languages = u"NONE";
+      customs = std::move(request.customDictionaries);
+      request.customDictionaries.clear();
+    }
+    auto q = std::make_unique<Querymend>(request);
+    if (everyLanguage) {
       auto failures = internal::Access::selectLoadableLanguages(*q);
       if (!failures.empty()) noteSkipped(failures);
       if (skipped) *skipped = std::move(failures);
+      for (const auto& file : customs) q->addCustomDictionary(Variant(file));
     }
-    for (const auto& file : options.customs) q->addCustomDictionary(Variant(file));
     // Held for the loop: a range over *currentCustomLists() would outlive
     // the pointer, and a list replaced meanwhile would be freed under it.
     const auto lists = currentCustomLists();
     for (const auto& [id, words] : *lists) q->addCustomDictionaryFromArray(Variant(id), words, false);
-    if (bannedWords) q->setBannedWords(*bannedWords);
-    q->setMode(Variant(text::fromUtf8(options.mode)));
     return q;
   }
 
-  // The same, in the mode the request asks for ("classic" or "best"; any
-  // other is error 5), else the service's.
-  std::unique_ptr<Querymend> component(const Params& p) {
-    auto q = component(p.text("lang"));
-    if (auto mode = p.text("mode")) q->setMode(Variant(text::fromUtf8(*mode)));
-    return q;
-  }
+  std::unique_ptr<Querymend> component(const Params& p) { return component(p.text("lang"), p.text("mode")); }
 
   // Each damaged dictionary is logged once per error, not on every request.
   std::mutex skippedMutex;
@@ -527,23 +507,15 @@ struct Service::Impl : http::Application {
 
   void warmUp() {
     // The component ignores a word list it cannot read (a page must not fail
-    // for it); at start-up a missing file is a mistake worth stopping for.
-    for (const auto& file : options.customs) {
-      const std::u16string name = text::toUpper(text::trim(text::fromUtf8(file)));
-      const std::u16string path = engine::OrthexChecker::ResolveDictionaryPath(folder + name);
-      if (!engine::OrthexChecker::FileExists(path)) {
-        raise(101, engine::kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
-      }
-    }
+    // for it); at start-up a missing file, or a folder without any
+    // dictionary, is a mistake worth stopping for, and so is one whose every
+    // dictionary is damaged.
+    Configuration startUp = configuration;
+    startUp.requireDictionary = true;
+    Querymend::validate(startUp);
     std::vector<internal::LanguageFailure> skipped;
-    auto first = component(std::nullopt, &skipped);
-    // With no dictionary every word would fail the check and be dropped:
-    // a folder that holds none is a mistake worth stopping for, and so is
-    // one whose every dictionary is damaged.
-    if (options.customs.empty() && first->getLanguagesAsArray().toStrings().empty()) {
-      raise(100, engine::kErrorSource, u"No dictionary in " + folder + u": the service has nothing to check against.");
-    }
-    if (options.customs.empty() && internal::Access::engine(*first).arrDictionaryList.empty() && !skipped.empty()) {
+    auto first = component(std::nullopt, std::nullopt, &skipped);
+    if (options.customs.empty() && first->getSelectedDictionaries().toStrings().empty() && !skipped.empty()) {
       throw skipped.front().error;
     }
     // The first correction of a process builds the lookup indexes of the
@@ -557,7 +529,7 @@ struct Service::Impl : http::Application {
   void countDictionaries(Querymend& q) {
     long languages = 0;
     long customs = 0;
-    for (const auto& id : internal::Access::engine(q).arrDictionaryList) {
+    for (const auto& id : q.getSelectedDictionaries().toStrings()) {
       (text::startsWith(id, u"APP_CUSTOM_") ? customs : languages) += 1;
     }
     metrics.setDictionaries(languages, customs);
@@ -654,7 +626,7 @@ struct Service::Impl : http::Application {
   json check(const Params& p) {
     const std::string word = queryText(p, "word");
     auto c = component(p);
-    return {{"word", word}, {"correct", internal::checkWord(*c, text::fromUtf8(word))}};
+    return {{"word", word}, {"correct", c->checkWord(Variant(text::fromUtf8(word))).isTrue()}};
   }
 
   json suggest(const Params& p) {
@@ -662,7 +634,7 @@ struct Service::Impl : http::Application {
     const auto max = p.limit("max");
     auto c = component(p);
     // Under the options of the query calls, so that check and suggest agree with correct.
-    auto list = internal::suggestWord(*c, text::fromUtf8(word));
+    auto list = c->getWordSuggestions(Variant(text::fromUtf8(word))).toStrings();
     if (max && list.size() > static_cast<std::size_t>(*max)) list.resize(static_cast<std::size_t>(*max));
     return {{"word", word}, {"suggestions", strings(list)}};
   }
@@ -677,13 +649,12 @@ struct Service::Impl : http::Application {
     std::unique_ptr<Querymend> c;
     std::vector<internal::LanguageFailure> skipped;
     try {
-      c = component(std::nullopt, &skipped);
+      c = component(std::nullopt, std::nullopt, &skipped);
     } catch (const Error& e) {
       // Not ready (a folder gone, a chosen dictionary damaged): the balancer should look elsewhere.
       throw Failure{503, e};
     }
-    const auto& list = internal::Access::engine(*c).arrDictionaryList;
-    std::vector<std::u16string> selected(list.begin(), list.end());
+    const std::vector<std::u16string> selected = c->getSelectedDictionaries().toStrings();
     countDictionaries(*c);
     json body = {{"ready", true}, {"dictionaries", strings(selected)}};
     // Still ready with the others: a damaged file costs only its language.
@@ -838,7 +809,7 @@ struct Service::Impl : http::Application {
       try {
         dispatch(req, res);
       } catch (const std::bad_alloc&) {
-        fail(500, 7, "Out of memory.");
+        fail(500, kOutOfMemory, "Out of memory.");
       } catch (const Failure&) {
         throw;
       } catch (const Error& e) {

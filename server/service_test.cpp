@@ -354,6 +354,28 @@ TEST_F(ServiceTest, RefusesBadRequestsWithJsonErrors) {
   EXPECT_EQ(allow->get_header_value("Allow"), "GET, HEAD, POST, OPTIONS");
 }
 
+// The component's limits are the visitor's fault too: under the service's
+// own byte cap, a query over the component's length limit is 413 and one
+// needing too much suggestion work is 400, each with its number.
+TEST(ServiceLimits, ComponentLimitsAreTheCallersFault) {
+  ServiceOptions options = fixtureOptions();
+  options.maxQueryBytes = 64 * 1024;
+  Running running(std::move(options));
+  std::string manyTypos;
+  for (int i = 0; i < 800; ++i) manyTypos += "qwzx ";
+  const struct {
+    std::string query;
+    int status;
+    int number;
+  } cases[] = {{std::string(5000, 'a'), 413, 110}, {manyTypos, 400, 112}};
+  for (const auto& c : cases) {
+    auto r = running.client().Post("/v1/correct", json{{"q", c.query}}.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status) << r->body;
+    EXPECT_EQ(bodyOf(r)["error"]["number"], c.number) << r->body;
+  }
+}
+
 // A raw connection that sends part of a request (or only opens) and goes away.
 void abandon(int port, const std::string& partial) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

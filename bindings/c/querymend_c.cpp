@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -20,11 +21,12 @@ struct qm_querymend {
 
 namespace {
 
+using qm::kInternalError;
 using qm::kInvalidArgument;
 using qm::kObjectRequired;
-constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
-constexpr char kSource[] = "ASPQuerymend";
+using qm::kOutOfMemory;
+// The library's source text (plain ASCII) as UTF-8.
+const std::string kSource(std::begin(qm::kComponentSource), std::end(qm::kComponentSource) - 1);
 
 // Copies text into a fixed field, cut before a UTF-8 character that would not
 // fit whole, and always NUL-terminated.
@@ -140,6 +142,15 @@ int listResult(qm_error* error, char*** out, std::size_t* count, const auto& cal
 extern "C" {
 
 const char* qm_version(void) { return QM_VERSION; }
+
+int qm_error_kind(int number) {
+  switch (qm::errorKind(number)) {
+    case qm::ErrorKind::kCaller: return QM_ERROR_CALLER;
+    case qm::ErrorKind::kMissing: return QM_ERROR_MISSING;
+    case qm::ErrorKind::kSystem: break;
+  }
+  return QM_ERROR_SYSTEM;
+}
 
 int qm_create(const char* dictionary_folder, qm_querymend** out, qm_error* error) {
   if (out) *out = nullptr;

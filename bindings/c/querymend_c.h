@@ -19,10 +19,12 @@
 
    Errors: the component's own numbers are 100 (a language without a
    dictionary file), 101 (a custom dictionary file that does not exist), 102
-   and 103 (a damaged dictionary); the file system and argument checks give
-   others: 5 for an invalid argument (a NULL pointer where text or a list is
-   needed), 7 out of memory, 53 file not found, 76 path not found, 424 for a
-   NULL handle.
+   (an array expected: a banned-word list that is not a list) and 103 (a
+   damaged dictionary); 110 to 113 a query over one of the limits; the file
+   system and argument checks give others: 5 for an invalid argument (a NULL
+   pointer where text or a list is needed), 7 out of memory, 53 file not
+   found, 76 path not found, 424 for a NULL handle. qm_error_kind tells whose
+   fault a number is.
 
    Text: every string is UTF-8 and NUL-terminated; an invalid byte sequence
    reads as U+FFFD (never an error). Strings returned are valid UTF-8.
@@ -61,6 +63,16 @@ typedef struct qm_error {
   char source[128];
   char description[1024];
 } qm_error;
+
+/* Whose fault an error number is: QM_ERROR_CALLER (the call itself: an
+   argument, a query over a limit, an unknown language), QM_ERROR_MISSING (a
+   file or folder the call needs is not there) or QM_ERROR_SYSTEM (damaged
+   data, memory, a fault of the library; also any number the library never
+   raises). */
+#define QM_ERROR_CALLER 1
+#define QM_ERROR_MISSING 2
+#define QM_ERROR_SYSTEM 3
+QM_C_API int qm_error_kind(int number);
 
 /* The library's version, as "MAJOR.MINOR.PATCH". Never freed. */
 QM_C_API const char *qm_version(void);

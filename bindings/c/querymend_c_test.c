@@ -93,6 +93,9 @@ static void test_settings(qm_querymend *q) {
   CHECK(qm_check(q, "cat", &ok, &err) == QM_OK && ok == 0);
   CHECK(qm_set_languages(q, "ALL", &err) == QM_OK);
   CHECK(qm_set_mode(q, "fast", &err) == 5 && err.number == 5);
+  CHECK(qm_error_kind(100) == QM_ERROR_CALLER && qm_error_kind(110) == QM_ERROR_CALLER);
+  CHECK(qm_error_kind(101) == QM_ERROR_MISSING && qm_error_kind(103) == QM_ERROR_SYSTEM);
+  CHECK(qm_error_kind(12345) == QM_ERROR_SYSTEM);
   CHECK(qm_set_mode(q, NULL, &err) == 5);
   CHECK(qm_set_mode(q, "best", &err) == QM_OK);
   CHECK(qm_set_mode(q, "classic", &err) == QM_OK);

@@ -59,6 +59,15 @@ auto method(R (qm::plain::Querymend::*f)() const) {
   return [f](PyQuerymend& self) { return self.run([&](qm::plain::Querymend& c) { return (c.*f)(); }); };
 }
 
+const char* kindName(qm::plain::ErrorKind kind) {
+  switch (kind) {
+    case qm::plain::ErrorKind::kCaller: return "caller";
+    case qm::plain::ErrorKind::kMissing: return "missing";
+    case qm::plain::ErrorKind::kSystem: break;
+  }
+  return "system";
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_querymend, m) {
@@ -71,7 +80,8 @@ PYBIND11_MODULE(_querymend, m) {
       "A failure of the corrector: number (100 a language without a dictionary, 101 a custom\n"
       "dictionary file that does not exist, 102 a banned-word list expected, 103 a damaged\n"
       "dictionary; other numbers come from the file system, e.g. 76 path not found),\n"
-      "source and description.";
+      "source, description and kind: whose fault it is, 'caller' (the call itself, a query over\n"
+      "a limit, an unknown language), 'missing' (a file or folder that is not there) or 'system'.";
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
@@ -80,6 +90,7 @@ PYBIND11_MODULE(_querymend, m) {
       instance.attr("number") = e.number();
       instance.attr("source") = py::str(e.source());
       instance.attr("description") = py::str(e.description());
+      instance.attr("kind") = py::str(kindName(e.kind()));
       PyErr_SetObject(error.ptr(), instance.ptr());
     }
   });

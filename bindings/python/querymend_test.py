@@ -54,13 +54,14 @@ class QueriesTest(unittest.TestCase):
         with self.assertRaises(querymend.Error) as caught:
             self.q.set_languages("english,latin")
         e = caught.exception
-        self.assertEqual((e.number, e.source), (100, "ASP Querymend"))
+        self.assertEqual((e.number, e.source, e.kind), (100, "ASP Querymend", "caller"))
         self.assertIn("latin", e.description)
         self.assertIn("error 100", str(e))
         self.assertTrue(self.q.check("cat"))  # english, before the failing name, stays selected
         with self.assertRaises(querymend.Error) as caught:
             querymend.Querymend(os.path.join(FOLDER, "no-such-folder/"))
         self.assertNotEqual(caught.exception.number, 0)
+        self.assertEqual(caught.exception.kind, "missing")
 
     def test_wrong_types_are_type_errors(self):
         for call in (lambda: self.q.correct(None),

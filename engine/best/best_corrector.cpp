@@ -74,11 +74,19 @@ bool hasCapital(std::u16string_view word) {
 
 }  // namespace
 
-BestCorrector::BestCorrector(const engine::OrthexChecker& engine, const RankWeights& weights) : weights_(weights) {
-  for (const auto& id : engine.arrDictionaryList) {
-    if (auto index = CandidateIndex::forDictionary(id)) sources_.push_back({std::move(index)});
+BestCorrector::BestCorrector(engine::OrthexChecker& engine, const RankWeights& weights) : weights_(weights) {
+  // Each dictionary's index is taken of the snapshot the engine's word check
+  // reads, so a request's candidates and its check see one build of it.
+  for (std::size_t position = 0; position < engine.arrDictionaryList.size(); ++position) {
+    const std::u16string& id = engine.arrDictionaryList[position];
+    if (auto snapshot = engine.snapshotAt(static_cast<int>(position))) {
+      if (auto index = CandidateIndex::forVersion(id, versionOf(id, std::move(snapshot)))) {
+        sources_.push_back({std::move(index)});
+      }
+    }
   }
-  for (const auto* list : {&engine.UnSafeWords(), &engine.arrFileUnSafeWords}) {
+  const engine::OrthexChecker& reader = engine;
+  for (const auto* list : {&reader.UnSafeWords(), &reader.arrFileUnSafeWords}) {
     for (const auto& w : *list) banned_.insert(text::toLower(text::trim(w)));
   }
 }

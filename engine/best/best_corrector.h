@@ -78,7 +78,9 @@ struct RankWeights {
 
 class BestCorrector {
  public:
-  explicit BestCorrector(const engine::OrthexChecker& engine, const RankWeights& weights = {});
+  // Takes, for each selected dictionary, the snapshot the engine's check
+  // reads (see OrthexChecker::snapshotAt).
+  explicit BestCorrector(engine::OrthexChecker& engine, const RankWeights& weights = {});
   ~BestCorrector();
 
   // The convincing candidates for `word`, best first, at most `max`.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <mutex>
 #include <unordered_map>
 
 #include "engine/best/dictionary_source.h"
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 
 namespace qm::best {
@@ -124,7 +124,7 @@ CandidateIndex::CandidateIndex(const std::vector<std::u16string>& words, std::u1
 
   phonetic_.reserve(count);
   for (std::uint32_t id = 0; id < count; ++id) {
-    const std::u16string key = engine::OrthexChecker::PhoneticKey(word(id));
+    const std::u16string key = engine::phonetic::key(word(id));
     if (key.empty()) continue;
     phonetic_.push_back((hashText(key.data(), key.size()) & 0xFFFFFFFF00000000ull) | id);
   }
@@ -208,27 +208,36 @@ std::size_t CandidateIndex::memoryBytes() const {
 }
 
 std::shared_ptr<const CandidateIndex> CandidateIndex::forDictionary(std::u16string_view dictionaryIdentifier) {
-  DictionaryVersion version = currentVersion(dictionaryIdentifier);
+  return forVersion(dictionaryIdentifier, currentVersion(dictionaryIdentifier));
+}
+
+std::shared_ptr<const CandidateIndex> CandidateIndex::forVersion(std::u16string_view dictionaryIdentifier,
+                                                                 DictionaryVersion version) {
   if (version.empty()) return nullptr;
 
   struct Entry {
     DictionaryVersion version;
     std::shared_ptr<const CandidateIndex> index;
   };
-  static std::mutex mutex;
-  static std::unordered_map<std::u16string, Entry, text::Hash, std::equal_to<>> registry;
-  // One lock for lookups and builds: a request that needs an index being
-  // built waits for it rather than building a second copy.
-  std::lock_guard lock(mutex);
-  auto found = registry.find(dictionaryIdentifier);
-  if (found == registry.end()) found = registry.emplace(std::u16string(dictionaryIdentifier), Entry{}).first;
-  Entry& entry = found->second;
-  if (entry.index && entry.version == version) return entry.index;
-  entry.index.reset();  // the old version's memory goes before the new one is built
-  auto index = std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));
-  entry.version = std::move(version);
-  entry.index = index;
-  return index;
+  struct IndexesTag {};
+  auto& registry = Registry<Entry>::processWide<IndexesTag>();
+  const auto built = [&](const Entry& entry) { return entry.version == version; };
+  if (auto entry = registry.find(dictionaryIdentifier); entry && built(*entry)) return entry->index;
+  if (!(version == currentVersion(dictionaryIdentifier))) {
+    // Replaced since the request took it: indexed for this request alone,
+    // leaving the shared entry to the version the next requests take.
+    return std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));
+  }
+  // An index takes tens of megabytes: the old version's goes before the new
+  // one is built, and a request that needs one being built waits for it.
+  const auto entry = registry.getOrBuild(
+      dictionaryIdentifier, built,
+      [&] {
+        auto index = std::make_shared<const CandidateIndex>(versionWords(version), versionRankedText(version));
+        return std::make_shared<const Entry>(Entry{version, std::move(index)});
+      },
+      true);
+  return entry->index;
 }
 
 }  // namespace qm::best

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/best/dictionary_source.h"
+
 namespace qm::best {
 
 class CandidateIndex {
@@ -61,6 +63,12 @@ class CandidateIndex {
   // first use and shared; rebuilt when a new snapshot of the dictionary (or
   // a new ranked list) is published. Null when its snapshot holds no word.
   static std::shared_ptr<const CandidateIndex> forDictionary(std::u16string_view dictionaryIdentifier);
+  // The index of one version of it, as a request took it. The version last
+  // published is built once and shared; an older one (a request that took
+  // its snapshot just before a rebuild) gets an index of its own, so that
+  // its candidates come from the words its check reads.
+  static std::shared_ptr<const CandidateIndex> forVersion(std::u16string_view dictionaryIdentifier,
+                                                          DictionaryVersion version);
 
   // The longest word filed with its two-letter deletions; longer words are
   // filed with one-letter deletions only, longer typos look up no more.

@@ -1,6 +1,5 @@
 #include "engine/best/dictionary_source.h"
 
-#include "engine/orthex_checker.h"
 #include "engine/store/bucket_cache.h"
 #include "platform/shared_store.h"
 
@@ -25,6 +24,14 @@ DictionaryVersion currentVersion(std::u16string_view dictionaryIdentifier) {
   // the new words with the earlier (or no) ranked text, and the next request,
   // seeing the new ranked value, builds the index again.
   version.snapshot = engine::publishedSnapshot(dictionaryIdentifier);
+  version.ranked =
+      SharedStore::instance().get(engine::kGroup, engine::dictionaryProperty(dictionaryIdentifier, u".RANKED"));
+  return version;
+}
+
+DictionaryVersion versionOf(std::u16string_view dictionaryIdentifier, engine::SnapshotPtr snapshot) {
+  DictionaryVersion version;
+  version.snapshot = std::move(snapshot);
   version.ranked =
       SharedStore::instance().get(engine::kGroup, engine::dictionaryProperty(dictionaryIdentifier, u".RANKED"));
   return version;

@@ -31,6 +31,8 @@ struct DictionaryVersion {
 };
 
 DictionaryVersion currentVersion(std::u16string_view dictionaryIdentifier);
+// The version of a snapshot a request took, with the ranked text stored now.
+DictionaryVersion versionOf(std::u16string_view dictionaryIdentifier, engine::SnapshotPtr snapshot);
 
 // The words of a version (its buckets in order), and its ranked text ("" when
 // it has none). The text view lives as long as the version.

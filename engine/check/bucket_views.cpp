@@ -1,11 +1,11 @@
 #include "engine/check/bucket_views.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
+#include <atomic>
 #include <numeric>
 #include <utility>
 
+#include "platform/registry.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -60,60 +60,41 @@ struct ViewEntry {
   std::shared_ptr<const SortedWords> view;
 };
 
-class ViewCache {
- public:
-  using Key = std::pair<const Array*, ViewCase>;
-
-  std::shared_ptr<const SortedWords> find(const ArrayPtr& bucket, ViewCase viewCase) {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(Key{bucket.get(), viewCase});
-    if (it == entries_.end() || it->second.source.lock() != bucket) return nullptr;
-    return it->second.view;
+using ViewKey = std::pair<const Array*, ViewCase>;
+struct ViewKeyHash {
+  std::size_t operator()(const ViewKey& key) const noexcept {
+    return std::hash<const Array*>{}(key.first) * 2 + static_cast<std::size_t>(key.second == ViewCase::Lower);
   }
-
-  // Returns the view to use: one stored meanwhile by another thread wins.
-  std::shared_ptr<const SortedWords> insert(const ArrayPtr& bucket, ViewCase viewCase,
-                                            std::shared_ptr<const SortedWords> view) {
-    std::lock_guard lock(mutex_);
-    ViewEntry& entry = entries_[Key{bucket.get(), viewCase}];
-    if (entry.view && entry.source.lock() == bucket) return entry.view;
-    entry = ViewEntry{bucket, std::move(view)};
-    auto kept = entry.view;
-    pruneIfGrown();
-    return kept;
-  }
-
- private:
-  // Rebuilt dictionaries leave views of buckets no one holds; sweep them out
-  // whenever the map has doubled since the last sweep, so the cost stays
-  // amortised constant per insertion and the map never outgrows twice the
-  // live buckets.
-  void pruneIfGrown() {
-    if (entries_.size() < 2 * sizeAfterPrune_) return;
-    std::erase_if(entries_, [](const auto& item) { return item.second.source.expired(); });
-    sizeAfterPrune_ = std::max(entries_.size(), kMinPruneSize);
-  }
-
-  static constexpr std::size_t kMinPruneSize = 1024;
-  std::mutex mutex_;
-  std::map<Key, ViewEntry> entries_;
-  std::size_t sizeAfterPrune_ = kMinPruneSize;
 };
+using Views = Registry<ViewEntry, ViewKey, ViewKeyHash, std::equal_to<ViewKey>>;
 
-ViewCache& viewCache() {
-  static ViewCache* cache = new ViewCache;  // never destroyed: engines may outlive static destruction
-  return *cache;
+// Rebuilt dictionaries leave views of buckets no one holds; they are swept
+// out whenever the registry has doubled since the last sweep, so the cost
+// stays amortised constant per view and the registry never outgrows twice
+// the live buckets.
+constexpr std::size_t kMinPruneSize = 1024;
+std::atomic<std::size_t> sizeAfterPrune{kMinPruneSize};
+
+void pruneIfGrown(Views& views) {
+  if (views.size() < 2 * sizeAfterPrune.load()) return;
+  views.eraseIf([](const ViewKey&, const Views::Ptr& entry) { return entry->source.expired(); });
+  sizeAfterPrune = std::max(views.size(), kMinPruneSize);
 }
 
 }  // namespace
 
 std::shared_ptr<const SortedWords> bucketView(const ArrayPtr& bucket, ViewCase viewCase) {
-  ViewCache& cache = viewCache();
-  if (auto view = cache.find(bucket, viewCase)) return view;
-  // Built outside the lock: a large bucket takes a while, and other threads
-  // may meanwhile use the views of other buckets.
-  auto view = std::make_shared<const SortedWords>(*bucket, viewCase == ViewCase::Lower);
-  return cache.insert(bucket, viewCase, std::move(view));
+  struct ViewsTag {};
+  Views& views = Views::processWide<ViewsTag>();
+  const ViewKey key{bucket.get(), viewCase};
+  const auto live = [&](const ViewEntry& entry) { return entry.source.lock() == bucket; };
+  if (auto entry = views.find(key); entry && live(*entry)) return entry->view;
+  auto entry = views.getOrBuild(key, live, [&] {
+    auto view = std::make_shared<const SortedWords>(*bucket, viewCase == ViewCase::Lower);
+    return std::make_shared<const ViewEntry>(ViewEntry{bucket, std::move(view)});
+  });
+  pruneIfGrown(views);
+  return entry->view;
 }
 
 }  // namespace qm::engine

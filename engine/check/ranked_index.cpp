@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
-#include "engine/orthex_checker.h"
+#include "engine/store/bucket_cache.h"
+#include "platform/registry.h"
 #include "platform/shared_store.h"
 
 namespace qm::engine {
@@ -104,22 +103,15 @@ std::shared_ptr<const RankedIndex> RankedIndex::forProperty(std::u16string_view 
   if (!value || !value->isString() || value->string().empty()) return nullptr;
 
   // Ranked texts are few (one per language) and never evicted from the store,
-  // so the cache holds one entry per property name and no more.
-  static std::mutex mutex;
-  static std::unordered_map<std::u16string, std::shared_ptr<const RankedIndex>> cache;
-  const std::u16string key(propertyName);
-  {
-    std::lock_guard lock(mutex);
-    const auto it = cache.find(key);
-    if (it != cache.end() && it->second->owner_ == value) return it->second;
-  }
-  // Built outside the lock: two requests that meet an unindexed text may both
-  // build it, which costs time once but never blocks lookups of other texts.
-  auto index = std::make_shared<RankedIndex>(value->string());
-  index->owner_ = value;
-  std::lock_guard lock(mutex);
-  cache[key] = index;
-  return index;
+  // so the registry holds one index per property name and no more.
+  struct RankedTag {};
+  return Registry<RankedIndex>::processWide<RankedTag>().getOrBuild(
+      propertyName, [&](const RankedIndex& index) { return index.owner_ == value; },
+      [&] {
+        auto index = std::make_shared<RankedIndex>(value->string());
+        index->owner_ = value;
+        return std::shared_ptr<const RankedIndex>(std::move(index));
+      });
 }
 
 }  // namespace qm::engine

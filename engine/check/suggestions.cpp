@@ -246,7 +246,7 @@ std::vector<std::u16string> Suggester::suggest(std::u16string typo, bool BinStar
 void SuggestionBudget::charge(std::size_t length) {
   const double cost = work(length);
   if (limit > 0 && spent + cost > limit) {
-    raise(112, kComponentSource,
+    raise(kSuggestionWorkExceeded, kComponentSource,
           u"Too much to correct: the misspelt words of this query need more than the suggestion work limit of " +
               text::fromUtf8(std::to_string(static_cast<long long>(limit))) + u" units.");
   }

@@ -75,6 +75,14 @@ void BucketCache::load(BucketCell& cell, int position, std::u16string_view id, s
   cell.loaded = true;
 }
 
+std::shared_ptr<const DictionarySnapshot> BucketCache::snapshotAt(int position, std::u16string_view id) {
+  if (position < 0) return publishedSnapshot(id);
+  const auto p = static_cast<std::size_t>(position);
+  if (snapshots.size() <= p) snapshots.resize(p + 1);
+  if (!snapshots[p]) snapshots[p] = publishedSnapshot(id);
+  return snapshots[p];
+}
+
 void BucketCache::forget(int position) {
   if (position < 0) return;
   const auto p = static_cast<std::size_t>(position);

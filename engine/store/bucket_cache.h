@@ -81,6 +81,12 @@ class BucketCache {
   // -1 (a dictionary outside the selection) caches no snapshot.
   void load(BucketCell& cell, int position, std::u16string_view id, std::u16string_view section, int code);
 
+  // The snapshot of dictionary `id` at a selection position: the one taken
+  // there, else the one published now, which is then taken, so that every
+  // later read of the position (the cells, the best mode's index) comes from
+  // it. Null when none was published.
+  std::shared_ptr<const DictionarySnapshot> snapshotAt(int position, std::u16string_view id);
+
   // Forgets the cells of one position (after its dictionary was rebuilt); a
   // position without cells has nothing to forget.
   void forget(int position);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_errors.h"
 #include "engine/store/dictionary_snapshot.h"
 #include "engine/store/word_sort.h"
 #include "platform/codepage.h"
@@ -26,8 +27,8 @@
 namespace qm::engine {
 namespace {
 
-constexpr std::u16string_view kCrLf = u"\r\n";
-constexpr std::u16string_view kBucketSplit = u"\r\n+++++++++";
+constexpr std::u16string_view kCrLf = format::kLineEnd;
+constexpr std::u16string_view kBucketSplit = format::kBucketSplit;
 constexpr std::size_t kReadBlock = 64000;
 
 // The phonetic key only ever holds four codes, but computing it walks the
@@ -164,7 +165,7 @@ Variant OrthexChecker::Build_dictionary(const Variant& fileIn, double intMaxSize
     for (std::size_t i = 0; i < n; ++i) addEntry(elementText(input[i]), words);
   } else {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + fileIn.toText());
-    if (!FileExists(path)) raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    if (!FileExists(path)) raiseCustomDictionaryMissing(path);
     // A custom list may be saved with LF line ends or in UTF-8; read as one
     // line, such a file would lose every word it holds.
     const std::u16string text = wordlist::decodeFileText(fs::readFileWhole(path, intMaxFileBytes));

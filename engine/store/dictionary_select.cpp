@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "engine/orthex_checker.h"
+#include "engine/store/dictionary_errors.h"
 #include "engine/store/dictionary_snapshot.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "platform/registry.h"
 #include "platform/shared_store.h"
 #include "platform/text.h"
 
@@ -86,14 +88,8 @@ struct FailedLoad {
   fs::FileStamp stamp;
   Error error;
 };
-struct FailedLoads {
-  std::mutex lock;
-  std::unordered_map<std::u16string, FailedLoad> byPath;
-};
-FailedLoads& failedLoads() {
-  static FailedLoads* const f = new FailedLoads();
-  return *f;
-}
+struct FailedLoadsTag {};
+Registry<FailedLoad>& failedLoads() { return Registry<FailedLoad>::processWide<FailedLoadsTag>(); }
 
 // The same version: same file, size and modification time. The change time
 // is left out: it moves on a mere chmod, which does not mend a damaged file.
@@ -103,27 +99,19 @@ bool sameVersion(const fs::FileStamp& a, const fs::FileStamp& b) {
 
 std::optional<Error> rememberedFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp) {
   if (!stamp) return std::nullopt;
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  const auto it = f.byPath.find(path);
-  if (it == f.byPath.end() || !sameVersion(it->second.stamp, *stamp)) return std::nullopt;
-  return it->second.error;
+  const auto failed = failedLoads().find(path);
+  if (!failed || !sameVersion(failed->stamp, *stamp)) return std::nullopt;
+  return failed->error;
 }
 
 void rememberFailure(const std::u16string& path, const std::optional<fs::FileStamp>& stamp, const Error& error) {
   // A file that cannot be opened costs nothing to try again, and permissions
   // may be mended without touching the file.
   if (!stamp || error.number() == kPermissionDenied || error.number() == kFileNotFound) return;
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  f.byPath.insert_or_assign(path, FailedLoad{*stamp, error});
+  failedLoads().publish(path, std::make_shared<const FailedLoad>(FailedLoad{*stamp, error}));
 }
 
-void forgetFailure(const std::u16string& path) {
-  FailedLoads& f = failedLoads();
-  std::lock_guard guard(f.lock);
-  f.byPath.erase(path);
-}
+void forgetFailure(const std::u16string& path) { failedLoads().publish(path, nullptr); }
 
 bool isSet(const Variant& v) { return !v.isEmpty() && !v.isNull() && !(v.isString() && v.string().empty()); }
 
@@ -185,9 +173,7 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
       // The missing dictionary is the error to report; an unreadable folder
       // only leaves the list of alternatives empty.
     }
-    raise(100, kErrorSource,
-          u"Dictionary '" + std::u16string(name) + u"' Does Not Exist. \r\nAvailable dictionaries are :" +
-              text::join(installed, u", "));
+    raiseLanguageMissing(name, installed);
   }
 
   const std::optional<fs::FileStamp> stamp = fs::stamp(path);
@@ -197,8 +183,7 @@ Variant OrthexChecker::LoadLanguageDictionary(std::u16string_view name) {
     const std::vector<std::u16string_view> parts = sections(content, 3);
     // Checked before anything is stored, so a damaged file leaves no half
     // dictionary behind; ".LOADED" stays unset.
-    if (parts.size() < 2)
-      raise(103, kErrorSource, u"Dictionary '" + std::u16string(name) + u"' Is Damaged: no phonetic section.");
+    if (parts.size() < 2) raiseDictionaryDamaged(name);
 
     StoreDictionary(name, parts[0], parts[1]);
     if (parts.size() > 2) SharedProperySave(kGroup, dictionaryProperty(name, u".RANKED"), Variant(parts[2]));
@@ -223,7 +208,7 @@ Variant OrthexChecker::LoadDictArrayCustom(const Variant& strPath) {
   const Variant before = SharedProperyLoad(kGroup, timeName);
   if (isSet(before)) {
     const std::u16string path = ResolveDictionaryPath(strDictionaryPath + file);
-    if (!FileExists(path)) raise(101, kErrorSource, u"Custom Dictionary  Does Not Exist: \r\n" + path);
+    if (!FileExists(path)) raiseCustomDictionaryMissing(path);
     if (before.isDate() && !(GetFileModifiedDate(path) > before.date())) return {};
   }
 
