@@ -69,6 +69,15 @@ async function main() {
     await page.setViewport({ width: 360, height: 640 });
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow}px wider than a phone`);
+
+    // The footer's API link opens the page made from /openapi.json.
+    await page.setViewport({ width: 1200, height: 800 });
+    await page.goto(`${base}/`, { waitUntil: "load" });
+    await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("footer a")]);
+    await page.waitForSelector("section.endpoint", { timeout: 20000 });
+    const endpoints = await page.$$eval("section.endpoint h2", (hs) => hs.map((h) => h.textContent));
+    assert.ok(endpoints.includes("POST /v1/correct"), endpoints.join("; "));
+    assert.ok(endpoints.includes("PUT /v1/custom/{id}"), endpoints.join("; "));
     console.log("1 passed, 0 failed");
   } finally {
     await browser.close();

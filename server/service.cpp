@@ -4,11 +4,15 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -18,6 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "component/query_driver.h"
 #include "component/querymend.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -50,9 +55,68 @@ struct Failure {
 // An answer's body: one line of JSON (text that is not UTF-8 shown as U+FFFD).
 std::string jsonText(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
 
-json errorJson(const Error& e) {
-  return {{"number", e.number()}, {"source", text::toUtf8(e.source())}, {"description", text::toUtf8(e.description())}};
+// An error description on one line: the engine's messages keep the line
+// breaks of their original dialog boxes ("\r\n"), which a JSON client would
+// show as they are. Each run of control characters becomes one blank.
+std::string oneLine(std::string_view s) {
+  std::string out;
+  bool gap = false;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty() && out.back() != ' ' && c != ' ') out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
 }
+
+json errorJson(const Error& e) {
+  return {{"number", e.number()},
+          {"source", text::toUtf8(e.source())},
+          {"description", oneLine(text::toUtf8(e.description()))}};
+}
+
+// 64-bit FNV-1a: the same on every replica, unlike std::hash.
+std::uint64_t digest(std::string_view bytes, std::uint64_t seed = 0) {
+  std::uint64_t h = 0xcbf29ce484222325ULL ^ seed;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// A strong validator of an answer: a digest of its body and of `salt` (the
+// site word lists' digest), so replicas that give the same answer give the
+// same tag.
+std::string entityTag(std::string_view body, std::uint64_t salt) {
+  const std::uint64_t h = digest(body, salt);
+  char out[20];
+  std::snprintf(out, sizeof out, "\"%016llx\"", static_cast<unsigned long long>(h));
+  return out;
+}
+
+// Whether an If-None-Match header names `tag` (or is "*"). Weak tags
+// compare by their opaque part, as RFC 9110 says for this header.
+bool matchesTag(std::string_view header, std::string_view tag) {
+  while (!header.empty()) {
+    const auto comma = header.find(',');
+    std::string_view one = header.substr(0, comma);
+    while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
+    while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
+    if (one.rfind("W/", 0) == 0) one.remove_prefix(2);
+    if (one == "*" || one == tag) return true;
+    if (comma == std::string_view::npos) break;
+    header.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Queries one POST /v1/correct may carry in "queries".
+constexpr std::size_t kMostBatchQueries = 100;
 
 std::string errorBody(const Error& e) { return jsonText({{"error", errorJson(e)}}); }
 
@@ -157,27 +221,48 @@ class Params {
     return *value;
   }
 
-  // A whole number in [low, high], or nothing when absent.
-  std::optional<int> integer(const std::string& name, int low, int high) const {
+  // A result count, read as the library reads one: any number (or its
+  // decimal text) is rounded to the nearest whole number, halves to even,
+  // and held to 1..1025, so 0 and -1 ask for one answer and 5000 for 1025.
+  // Anything else is refused (13, type mismatch). Nothing when absent.
+  std::optional<int> limit(const std::string& name) const {
     const json* value = one(name);
     if (!value) return std::nullopt;
-    long long n = 0;
-    bool ok = false;
-    if (value->is_number_integer()) {
-      n = value->get<long long>();
-      ok = true;
+    double d = std::numeric_limits<double>::quiet_NaN();
+    if (value->is_number()) {
+      d = value->get<double>();
     } else if (value->is_string()) {
-      const auto& s = value->get_ref<const std::string&>();
-      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-      ok = !s.empty() && ec == std::errc() && end == s.data() + s.size();
+      std::string_view s = value->get_ref<const std::string&>();
+      // from_chars reads no sign of its own but '-'; "+2" is a number too.
+      if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+      if (s.empty() || ec != std::errc() || end != s.data() + s.size()) d = std::numeric_limits<double>::quiet_NaN();
     }
-    if (!ok || n < low || n > high) {
-      fail(400, kInvalidArgument,
-           "Parameter '" + name + "' must be a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high) + ".");
+    if (!std::isfinite(d)) {
+      fail(400, kTypeMismatch,
+           "Parameter '" + name + "' must be a number; it is rounded to a whole number and held to 1.." +
+               std::to_string(query::kMaxCombinations) + ".");
     }
-    return static_cast<int>(n);
+    const long n = query::resultLimit(Variant(d));
+    return static_cast<int>(std::clamp<long>(n, 1, query::kMaxCombinations));
   }
+
+  // The strings of a list parameter (a JSON array of strings), or nothing
+  // when absent.
+  std::optional<std::vector<std::string>> textList(const std::string& name) const {
+    const json* value = one(name);
+    if (!value) return std::nullopt;
+    if (!value->is_array()) fail(400, kTypeMismatch, "Parameter '" + name + "' must be a list of strings.");
+    std::vector<std::string> out;
+    out.reserve(value->size());
+    for (const auto& item : *value) {
+      if (!item.is_string()) fail(400, kTypeMismatch, "Parameter '" + name + "' must be a list of strings.");
+      out.push_back(item.get<std::string>());
+    }
+    return out;
+  }
+
+  bool has(const std::string& name) const { return values_.count(name) > 0; }
 
  private:
   const json* one(const std::string& name) const {
@@ -232,6 +317,9 @@ struct Service::Impl : http::Application {
   std::mutex customMutex;       // guards customLists
   std::mutex customBuildMutex;  // one rebuild at a time
   std::shared_ptr<const CustomLists> customLists = std::make_shared<CustomLists>();
+  // A digest of customLists' words, part of every ETag, so a cached answer is
+  // revalidated afresh once a list changes. Guarded by customMutex.
+  std::uint64_t customDigest = 0;
 
   // The site-list folder and the thread that watches it (options.siteLists).
   std::unique_ptr<SiteListFolder> siteLists;
@@ -312,8 +400,7 @@ struct Service::Impl : http::Application {
       }
       lists->emplace_back(key, std::move(array));
     }
-    std::lock_guard lock(customMutex);
-    customLists = lists;
+    publish(std::move(lists));
   }
 
   void watchSiteLists() {
@@ -336,6 +423,24 @@ struct Service::Impl : http::Application {
   }
 
   // ----- Components -----
+
+  void publish(std::shared_ptr<const CustomLists> lists) {
+    std::string all;
+    for (const auto& [id, words] : *lists) {
+      all += text::toUtf8(id) + '\n';
+      for (const auto& w : words.toStrings()) all += text::toUtf8(w) + '\n';
+      all += '\0';
+    }
+    const std::uint64_t d = digest(all);
+    std::lock_guard lock(customMutex);
+    customLists = std::move(lists);
+    customDigest = d;
+  }
+
+  std::uint64_t currentCustomDigest() {
+    std::lock_guard lock(customMutex);
+    return customDigest;
+  }
 
   std::shared_ptr<const CustomLists> currentCustomLists() {
     std::lock_guard lock(customMutex);
@@ -456,11 +561,33 @@ struct Service::Impl : http::Application {
     return out;
   }
 
+  // One query, or a list of them in "queries" (POST only: at most
+  // kMostBatchQueries, each within the query size limit, and the body within
+  // the request limit as always) answered by one component in order.
   json correct(const Params& p) {
-    const std::string q = queryText(p, "q");
+    if (!p.has("queries")) {
+      const std::string q = queryText(p, "q");
+      auto c = component(p);
+      return correctOne(*c, q);
+    }
+    if (p.has("q")) fail(400, kInvalidArgument, "Give either 'q' or 'queries', not both.");
+    const auto queries = *p.textList("queries");
+    if (queries.size() > kMostBatchQueries) {
+      fail(400, kInvalidArgument,
+           "Too many queries: at most " + std::to_string(kMostBatchQueries) + " in one request.");
+    }
+    for (const auto& q : queries) {
+      if (q.size() > options.maxQueryBytes) tooLarge();
+    }
     auto c = component(p);
+    json results = json::array();
+    for (const auto& q : queries) results.push_back(correctOne(*c, q));
+    return {{"results", std::move(results)}};
+  }
+
+  static json correctOne(Querymend& c, const std::string& q) {
     const std::u16string query = text::fromUtf8(q);
-    const std::u16string corrected = c->getSuggestionString(Variant(query)).toText();
+    const std::u16string corrected = c.getSuggestionString(Variant(query)).toText();
     // The classic mode drops every word it cannot correct; a query of such
     // words alone comes back blank, which proposes nothing.
     const bool changed = !text::trim(corrected).empty();
@@ -482,7 +609,7 @@ struct Service::Impl : http::Application {
 
   json alternatives(const Params& p) {
     const std::string q = queryText(p, "q");
-    const int max = p.integer("max", 1, 1025).value_or(3);
+    const int max = p.limit("max").value_or(query::kDefaultResults);
     auto c = component(p);
     const Variant result = c->getSuggestionArray(Variant(text::fromUtf8(q)), Variant(max));
     return {{"query", q},
@@ -503,7 +630,7 @@ struct Service::Impl : http::Application {
 
   json suggest(const Params& p) {
     const std::string word = queryText(p, "word");
-    const auto max = p.integer("max", 1, 1025);
+    const auto max = p.limit("max");
     auto c = component(p);
     // Under the options of the query calls, so that check and suggest agree with correct.
     auto list = c->getWordSuggestions(Variant(text::fromUtf8(word))).toStrings();
@@ -587,10 +714,7 @@ struct Service::Impl : http::Application {
     } else {
       existing->second = array;
     }
-    {
-      std::lock_guard lock(customMutex);
-      customLists = lists;
-    }
+    publish(lists);
     // c selects what a new component would: every list, this one included.
     countDictionaries(*c);
     return {{"id", id}, {"words", value.size()}};
@@ -666,6 +790,8 @@ struct Service::Impl : http::Application {
         std::find(options.corsOrigins.begin(), options.corsOrigins.end(), origin) != options.corsOrigins.end();
     if (!any && !listed) return;
     res.set_header("Access-Control-Allow-Origin", listed ? origin : "*");
+    // A page on another origin revalidates with the tag, so it may read it.
+    res.set_header("Access-Control-Expose-Headers", "ETag");
   }
 
   void sendError(http::Response& res, int status, const Error& e) {
@@ -731,6 +857,15 @@ struct Service::Impl : http::Application {
       fail(405, kInvalidArgument,
            "Method " + printable(req.method, kShownPathBytes) + " is not allowed here; use " + allowed(*r) + ".");
     }
+    if (req.method == "POST" && !takesJson(req)) {
+      // Refused unread: the routes read their parameters from a JSON object
+      // only, and a form or text body would otherwise end as a parse error.
+      res.set_header("Connection", "close");
+      res.set_header("Accept-Post", "application/json");
+      fail(415, kInvalidArgument,
+           "Unsupported Content-Type '" + printable(req.get_header_value("Content-Type"), kShownKeyBytes) +
+               "': POST a JSON object with 'Content-Type: application/json'.");
+    }
     std::size_t most = bodyCap;
     if (r->endpoint == "custom") {
       authorize(req);
@@ -757,7 +892,7 @@ struct Service::Impl : http::Application {
       res.set_header("Allow", allowed(*r));
       if (!options.corsOrigins.empty() && req.has_header("Origin")) {
         res.set_header("Access-Control-Allow-Methods", allowed(*r));
-        res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization, If-None-Match");
         res.set_header("Access-Control-Max-Age", "600");
       }
       return;
@@ -765,24 +900,59 @@ struct Service::Impl : http::Application {
     if (r->endpoint == "page") {
       const Asset* asset = findAsset(req.path);
       res.set_content(std::string(asset->body), std::string(asset->contentType));
-      res.set_header("Cache-Control", "no-cache");
-      return;
+      return validate(req, res, 0);
     }
-    if (r->endpoint == "healthz") return sendJson(res, {{"status", "alive"}});
-    if (r->endpoint == "metrics") {
+    // The state of this process, never to be answered from a cache.
+    if (r->endpoint == "healthz" || r->endpoint == "metrics" || r->endpoint == "readyz") {
+      res.set_header("Cache-Control", "no-store");
+      if (r->endpoint == "healthz") return sendJson(res, {{"status", "alive"}});
+      if (r->endpoint == "readyz") return sendJson(res, readiness());
       res.set_content(metrics.render(), "text/plain; version=0.0.4");
       return;
     }
-    if (r->endpoint == "readyz") return sendJson(res, readiness());
     if (r->endpoint == "custom") return sendJson(res, putCustom(req, req.path.substr(std::strlen("/v1/custom/"))));
+    // Read before the answer is made: should a list change meanwhile, the
+    // tag names the older lists and is revalidated afresh next time.
+    const std::uint64_t lists = currentCustomDigest();
     const Params p = params(req);
-    if (r->endpoint == "correct") return sendJson(res, correct(p));
-    if (r->endpoint == "alternatives") return sendJson(res, alternatives(p));
-    if (r->endpoint == "safe") return sendJson(res, safe(p));
-    if (r->endpoint == "check") return sendJson(res, check(p));
-    if (r->endpoint == "suggest") return sendJson(res, suggest(p));
-    if (r->endpoint == "languages") return sendJson(res, languages(p));
+    sendJson(res, answer(*r, req, p));
+    if (req.method != "POST") validate(req, res, lists);
+  }
+
+  json answer(const Route& r, const http::Request& req, const Params& p) {
+    if (r.endpoint == "correct") return correct(p);
+    if (r.endpoint == "alternatives") return alternatives(p);
+    if (r.endpoint == "safe") return safe(p);
+    if (r.endpoint == "check") return check(p);
+    if (r.endpoint == "suggest") return suggest(p);
+    if (r.endpoint == "languages") return languages(p);
     fail(404, kInvalidArgument, "No such resource: " + printable(req.path, kShownPathBytes));
+  }
+
+  // A GET answer may be kept by a cache but is checked with the service
+  // before each use ("no-cache"): its ETag changes with the answer and with
+  // the site word lists, and an If-None-Match that names it gets 304.
+  static void validate(const http::Request& req, http::Response& res, std::uint64_t lists) {
+    const std::string tag = entityTag(res.body, lists);
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("ETag", tag);
+    if (req.has_header("If-None-Match") && matchesTag(req.get_header_value("If-None-Match"), tag)) {
+      res.status = 304;
+      res.body.clear();
+    }
+  }
+
+  // A POST body is JSON when it says so ("application/json", with or without
+  // parameters such as a charset) or says nothing.
+  static bool takesJson(const http::Request& req) {
+    if (!req.has_header("Content-Type")) return true;
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.erase(0, 1);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return type == "application/json";
   }
 
   static bool hasMeasuredBody(const http::Request& req) {

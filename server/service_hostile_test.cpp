@@ -225,12 +225,13 @@ TEST(ServiceHostileTest, RefusesCostlyJsonCheaply) {
         << answer.substr(0, 300);
     EXPECT_LT(Clock::now() - start, milliseconds(1000)) << body.size() << " bytes";
   }
-  // A large body of plain size is read and answered whatever its content
-  // type says (a form-encoded one, as curl -d sends, is JSON here too).
+  // A large body of plain size is read and answered.
   const std::string padded = "{\"word\":\"fox\",\"pad\":\"" + std::string(20000, 'x') + "\"}";
   Socket s(server.port());
-  ASSERT_TRUE(s.send("POST /v1/check HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                     "Content-Length: " + std::to_string(padded.size()) + "\r\n\r\n" + padded));
+  ASSERT_TRUE(
+      s.send("POST /v1/check HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+             "Content-Length: " +
+             std::to_string(padded.size()) + "\r\n\r\n" + padded));
   const std::string answer = s.receive(milliseconds(3000));
   EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
 }

@@ -194,6 +194,103 @@ TEST_F(ServiceTest, ServesThePageAndTheMetrics) {
   }
 }
 
+// `max` is read as the library reads a result count: rounded (halves to
+// even) and held to 1..1025, never refused for its size.
+TEST_F(ServiceTest, MaxFollowsTheLibrarysRule) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"0", 1}, {"-1", 1},   {"0.5", 1}, {"1.5", 2}, {"2.5", 2},
+      {"2", 2}, {"5000", 2}, {"1e9", 2}, {"+1", 1},  {"%2B3", 2},
+  };
+  for (const auto& [max, count] : cases) {
+    const json got = bodyOf(server->client().Get(("/v1/alternatives?q=teh%20cat&max=" + max).c_str()));
+    EXPECT_EQ(got.value("alternatives", json::array()).size(), count) << max << ": " << got;
+  }
+  EXPECT_EQ(bodyOf(server->client().Post("/v1/alternatives", R"({"q":"teh cat","max":-7})",
+                                         "application/json"))["alternatives"]
+                .size(),
+            1u);
+  EXPECT_EQ(bodyOf(server->client().Get("/v1/suggest?word=qiuck&max=0"))["suggestions"].size(), 1u);
+}
+
+// A POST may carry a list of queries: each is answered as its own request
+// would be, in order; the list is bounded.
+TEST_F(ServiceTest, CorrectsABatchOfQueriesInOrder) {
+  const std::vector<std::string> queries = {"teh qiuck borwn fox", "the cat", "", "xqzvw cat", "teh cat"};
+  const json got = bodyOf(server->client().Post("/v1/correct", json{{"queries", queries}}.dump(), "application/json"));
+  ASSERT_EQ(got["results"].size(), queries.size()) << got;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    EXPECT_EQ(got["results"][i],
+              bodyOf(server->client().Post("/v1/correct", json{{"q", queries[i]}}.dump(), "application/json")))
+        << queries[i];
+  }
+  EXPECT_EQ(bodyOf(server->client().Post("/v1/correct", R"({"queries":[]})", "application/json")),
+            (json{{"results", json::array()}}));
+  auto tooMany = server->client().Post("/v1/correct", json{{"queries", std::vector<std::string>(101, "teh")}}.dump(),
+                                       "application/json");
+  ASSERT_TRUE(tooMany);
+  EXPECT_EQ(tooMany->status, 400);
+  EXPECT_NE(tooMany->body.find("at most 100"), std::string::npos) << tooMany->body;
+}
+
+// A POST body is JSON: another declared type is refused unread, with 415
+// and the type the route takes.
+TEST_F(ServiceTest, RefusesOtherContentTypesWith415) {
+  for (const char* type :
+       {"application/x-www-form-urlencoded", "text/plain", "multipart/form-data; boundary=x", "application/jsonx"}) {
+    auto r = server->client().Post("/v1/check", R"({"word":"fox"})", type);
+    ASSERT_TRUE(r) << type;
+    EXPECT_EQ(r->status, 415) << type << ": " << r->body;
+    EXPECT_EQ(r->get_header_value("Accept-Post"), "application/json");
+    const json body = bodyOf(r);
+    EXPECT_NE(body["error"]["description"].get<std::string>().find("application/json"), std::string::npos) << type;
+  }
+  for (const char* type : {"application/json; charset=utf-8", "Application/JSON"}) {
+    auto r = server->client().Post("/v1/check", R"({"word":"fox"})", type);
+    ASSERT_TRUE(r) << type;
+    EXPECT_EQ(r->status, 200) << type << ": " << r->body;
+  }
+}
+
+// GET answers carry a validator: the same answer the same tag, another
+// answer another, and a request naming the tag gets 304 with no body.
+TEST_F(ServiceTest, GetAnswersRevalidateWithETags) {
+  auto first = server->client().Get("/v1/correct?q=teh%20cat");
+  ASSERT_TRUE(first);
+  const std::string tag = first->get_header_value("ETag");
+  EXPECT_EQ(tag.size(), 18u) << tag;
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+  EXPECT_EQ(server->client().Get("/v1/correct?q=teh%20cat")->get_header_value("ETag"), tag);
+  EXPECT_NE(server->client().Get("/v1/correct?q=teh%20dog")->get_header_value("ETag"), tag);
+  for (const std::string& header : {tag, "W/" + tag, "\"0000000000000000\", " + tag, std::string("*")}) {
+    auto again = server->client().Get("/v1/correct?q=teh%20cat", {{"If-None-Match", header}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304) << header;
+    EXPECT_TRUE(again->body.empty());
+    EXPECT_EQ(again->get_header_value("ETag"), tag);
+  }
+  EXPECT_EQ(server->client().Get("/v1/correct?q=teh%20cat", {{"If-None-Match", "\"0000000000000000\""}})->status, 200);
+  // The page too; POST answers and the process's state are not cached.
+  auto page = server->client().Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(server->client().Get("/", {{"If-None-Match", page->get_header_value("ETag")}})->status, 304);
+  EXPECT_FALSE(server->client().Post("/v1/check", R"({"word":"fox"})", "application/json")->has_header("ETag"));
+  EXPECT_EQ(server->client().Get("/healthz")->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(server->client().Get("/readyz")->has_header("ETag"));
+}
+
+// The description is served from the program, and the page links to the
+// API page made from it.
+TEST_F(ServiceTest, ServesItsApiDescription) {
+  auto doc = server->client().Get("/openapi.json");
+  ASSERT_TRUE(doc);
+  const json d = bodyOf(doc);
+  EXPECT_EQ(d["openapi"], "3.1.0");
+  EXPECT_TRUE(d["paths"].contains("/v1/correct"));
+  EXPECT_NE(get(*server, "/").find("href=\"/api.html\""), std::string::npos);
+  EXPECT_NE(get(*server, "/api.html").find("/api.js"), std::string::npos);
+  EXPECT_NE(get(*server, "/api.js").find("/openapi.json"), std::string::npos);
+}
+
 // Every bad request has its status and a JSON error body, and the service
 // goes on answering afterwards.
 TEST_F(ServiceTest, RefusesBadRequestsWithJsonErrors) {
@@ -219,13 +316,16 @@ TEST_F(ServiceTest, RefusesBadRequestsWithJsonErrors) {
       {"GET", "/v1/check?q=fox", "", 400, 5, "Missing parameter 'word'"},
       {"GET", "/v1/correct?q=teh&q=cat", "", 400, 5, "'q' is given more than once"},
       {"POST", "/v1/correct", R"({"q":"teh","q":"cat"})", 400, 5, "'q' is given more than once"},
-      {"GET", "/v1/alternatives?q=teh&max=abc", "", 400, 5, "'max' must be a whole number from 1 to 1025"},
-      {"GET", "/v1/alternatives?q=teh&max=0", "", 400, 5, "'max' must be a whole number"},
-      {"GET", "/v1/alternatives?q=teh&max=1026", "", 400, 5, "'max' must be a whole number"},
-      {"POST", "/v1/alternatives", R"({"q":"teh","max":2.5})", 400, 5, "'max' must be a whole number"},
-      {"GET", "/v1/suggest?word=teh&max=-1", "", 400, 5, "'max' must be a whole number"},
+      {"GET", "/v1/alternatives?q=teh&max=abc", "", 400, 13, "'max' must be a number"},
+      {"GET", "/v1/suggest?word=teh&max=", "", 400, 13, "'max' must be a number"},
+      {"POST", "/v1/alternatives", R"({"q":"teh","max":[2]})", 400, 13, "'max' must be a number"},
+      // The engine's message keeps a dialog's line break; JSON gets one line.
       {"GET", "/v1/correct?q=teh&lang=latin", "", 400, 100,
-       "Dictionary 'latin' Does Not Exist. \r\nAvailable dictionaries are :"},
+       "Dictionary 'latin' Does Not Exist. Available dictionaries are :english"},
+      {"POST", "/v1/correct", R"({"queries":"teh"})", 400, 13, "'queries' must be a list of strings"},
+      {"POST", "/v1/correct", R"({"queries":["teh",1]})", 400, 13, "'queries' must be a list of strings"},
+      {"POST", "/v1/correct", R"({"q":"teh","queries":["cat"]})", 400, 5, "either 'q' or 'queries'"},
+      {"POST", "/v1/correct", "{\"queries\":[\"" + longQuery + "\"]}", 413, 5, "at most 1024 bytes"},
       {"GET", "/v1/correct?q=teh&lang=english,,french", "", 400, 100, "Dictionary '' Does Not Exist."},
       {"GET", "/v1/correct?q=teh&lang=../server/Dictionaries/english", "", 400, 100, "Does Not Exist."},
       {"GET", "/v1/correct?q=teh&mode=fast", "", 400, 5, "Unknown mode 'fast'"},
@@ -353,8 +453,11 @@ TEST_P(ServiceAdminTest, ReplacesASiteWordListOnlyWithTheToken) {
     EXPECT_TRUE(!fsys::exists(folder_) || fsys::is_empty(folder_)) << "a refused list was written";
   }
 
+  const std::string before = s.client().Get("/v1/check?word=fox")->get_header_value("ETag");
   auto done = put("shop", R"(["zorbly","quixel"])", "Bearer " + kToken);
   ASSERT_TRUE(done);
+  // The same answer after a list changed is revalidated afresh.
+  EXPECT_NE(s.client().Get("/v1/check?word=fox")->get_header_value("ETag"), before);
   EXPECT_EQ(done->status, 200) << done->body;
   EXPECT_EQ(bodyOf(done), (json{{"id", "shop"}, {"words", 2}}));
   EXPECT_TRUE(known("zorbly"));
@@ -433,6 +536,7 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->get_header_value("Access-Control-Allow-Origin"), "https://shop.example");
   EXPECT_EQ(listed->get_header_value("Vary"), "Origin");
+  EXPECT_EQ(listed->get_header_value("Access-Control-Expose-Headers"), "ETag");
   auto other = from("https://evil.example");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 200);
@@ -451,7 +555,7 @@ TEST(ServiceCorsTest, AllowsOnlyTheListedOrigins) {
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "https://shop.example");
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, HEAD, POST, OPTIONS");
-  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type, Authorization");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type, Authorization, If-None-Match");
 
   Running closed(fixtureOptions());
   auto none = closed.client().Get("/v1/check?word=fox", httplib::Headers{{"Origin", "https://shop.example"}});

@@ -32,20 +32,27 @@ launcher=(); command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUN
 
 # The page's browser test drives Debian's chromium with puppeteer-core from
 # npm, installed into the build folder; no browser is ever downloaded. The
-# Node.js addon is built with node-addon-api from there too.
+# Node.js addon is built with node-addon-api from there too, and the service's
+# answers are checked against its OpenAPI description with ajv and
+# swagger-parser.
 npm_dir="$PWD/build/npm"
 mkdir -p "$npm_dir"
-if [ ! -d "$npm_dir/node_modules/puppeteer-core" ] || [ ! -d "$npm_dir/node_modules/node-addon-api" ]; then
-  PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$npm_dir" --no-audit --no-fund --no-save --silent \
-    puppeteer-core@24.10.0 node-addon-api@8.9.2
-fi
+npm_packages=(puppeteer-core@24.10.0 node-addon-api@8.9.2 ajv@8.20.0 ajv-formats@3.0.1
+              @apidevtools/swagger-parser@10.1.1)
+for p in "${npm_packages[@]}"; do
+  if [ ! -d "$npm_dir/node_modules/${p%@*}" ]; then
+    PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$npm_dir" --no-audit --no-fund --no-save --silent \
+      "${npm_packages[@]}"
+    break
+  fi
+done
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer: building build/asan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Asan -DQM_WERROR=ON -DQM_BUILD_BENCH=ON \
   -DQM_NODE_MODULES="$npm_dir/node_modules" "${launcher[@]}" >/dev/null
 build build/asan
 stage "AddressSanitizer and UndefinedBehaviorSanitizer: every test"
-QM_REQUIRE_BROWSER_TEST=1 QM_REQUIRE_REPLICA_TEST=1 QM_REQUIRE_NODE_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+QM_REQUIRE_BROWSER_TEST=1 QM_REQUIRE_OPENAPI_TEST=1 QM_REQUIRE_REPLICA_TEST=1 QM_REQUIRE_NODE_TEST=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tests build/asan-tests.log --test-dir build/asan -j "$jobs"
 
 stage "ThreadSanitizer: building build/tsan"
