@@ -1,5 +1,6 @@
 #include "component/querymend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -269,6 +270,13 @@ void Querymend::Impl::loadQuery(std::u16string_view input) {
           u"Query too long: it holds more words and separators than one query may (" +
               text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
+}
+
+static_assert(Querymend::kMaxAlternatives == query::kMaxCombinations);
+static_assert(Querymend::kDefaultAlternatives == query::kDefaultResults);
+
+long Querymend::getAlternativesCount(const Variant& intMax) {
+  return std::clamp<long>(query::resultLimit(intMax), 1, kMaxAlternatives);
 }
 
 Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }

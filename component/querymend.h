@@ -170,6 +170,15 @@ class QM_EXPORT Querymend {
   // Up to intMax alternative queries (3 when left out; 1 to 1025), best first;
   // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
+  // The most alternatives getSuggestionArray gives, and how many it gives
+  // when intMax is left out.
+  static constexpr int kMaxAlternatives = 1025;
+  static constexpr int kDefaultAlternatives = 3;
+  // How many alternatives getSuggestionArray asks for, given intMax: left
+  // out, kDefaultAlternatives; else rounded to the nearest whole number
+  // (halves to even) and held to 1..kMaxAlternatives. Raises 13 for a value
+  // that is not a number.
+  static long getAlternativesCount(const Variant& intMax);
 
   // The correction mode of the three query calls: "classic" (the default)
   // or "best" (any case). The best mode ranks candidates within two edits

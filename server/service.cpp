@@ -22,7 +22,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "component/query_driver.h"
 #include "component/querymend.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -241,10 +240,9 @@ class Params {
     if (!std::isfinite(d)) {
       fail(400, kTypeMismatch,
            "Parameter '" + name + "' must be a number; it is rounded to a whole number and held to 1.." +
-               std::to_string(query::kMaxCombinations) + ".");
+               std::to_string(Querymend::kMaxAlternatives) + ".");
     }
-    const long n = query::resultLimit(Variant(d));
-    return static_cast<int>(std::clamp<long>(n, 1, query::kMaxCombinations));
+    return static_cast<int>(Querymend::getAlternativesCount(Variant(d)));
   }
 
   // The strings of a list parameter (a JSON array of strings), or nothing
@@ -609,7 +607,7 @@ struct Service::Impl : http::Application {
 
   json alternatives(const Params& p) {
     const std::string q = queryText(p, "q");
-    const int max = p.limit("max").value_or(query::kDefaultResults);
+    const int max = p.limit("max").value_or(Querymend::kDefaultAlternatives);
     auto c = component(p);
     const Variant result = c->getSuggestionArray(Variant(text::fromUtf8(q)), Variant(max));
     return {{"query", q},
