@@ -181,7 +181,7 @@ void BM_QuerymendBest(benchmark::State& state) {
   const auto index = qm::best::CandidateIndex::forDictionary(id);
   if (index) state.counters["index_MB"] = static_cast<double>(index->memoryBytes()) / (1 << 20);
   timeRequestsPerWord(state, id, [](OrthexChecker& engine, const std::u16string& w) {
-    return qm::best::BestCorrector(engine).suggest(w);
+    return qm::best::BestCorrector(engine.correctorInput()).suggest(w);
   });
 }
 BENCHMARK(BM_QuerymendBest)->Unit(benchmark::kMillisecond)->Iterations(20);

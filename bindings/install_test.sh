@@ -70,7 +70,7 @@ expect "python answer" "$answer" \
 
 # Only the public interface is exported.
 unexpected=$(nm -D --defined-only "$lib" | c++filt | awk '{ $1 = ""; $2 = ""; print }' | sed 's/^ *//' |
-  grep -Ev '^(qm_[a-z_]+|qm::(Querymend::(Querymend|~Querymend|get|set|add|checkWord|validate|phoneticKey|similarityScore|defaultDictionaryFolder)|Variant::|Error::|raise\(|error(Catalogue|Entry|Kind)\(|buildLanguageDictionary\(|text::|wordlist::decodeFileText|plain::(Error|Querymend)::|host::createObject\(|operator==\(qm::Variant)|(typeinfo|typeinfo name|vtable) for qm::(plain::)?Error$)' || true)
+  grep -Ev '^(qm_[a-z_]+|qm::(Querymend::(Querymend|~Querymend|get|set|add|checkWord|selectLoadableLanguages|validate|phoneticKey|similarityScore|defaultDictionaryFolder)|Variant::|Error::|raise\(|error(Catalogue|Entry|Kind)\(|buildLanguageDictionary\(|text::|wordlist::decodeFileText|plain::(Error|Querymend)::|host::createObject\(|operator==\(qm::Variant)|(typeinfo|typeinfo name|vtable) for qm::(plain::)?Error$)' || true)
 expect "exported symbols outside the interface" "" "$unexpected"
 expect "soname" "libASPQuerymend.so.${version%.*}" "$(readelf -d "$lib" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
 

@@ -1,5 +1,6 @@
 #include "component/querymend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -233,9 +234,9 @@ Variant Querymend::Impl::selectLanguages(const Variant& strLanguageString) {
   return {};
 }
 
-std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages(Querymend& q) {
+std::vector<LanguageFailure> Querymend::selectLoadableLanguages() {
   return guarded([&] {
-    engine::OrthexChecker& engine = *q.impl_->objChecker;
+    engine::OrthexChecker& engine = *impl_->objChecker;
     engine.clearDictionaries();
     std::vector<LanguageFailure> failures;
     std::u16string selected;
@@ -252,7 +253,7 @@ std::vector<internal::LanguageFailure> internal::Access::selectLoadableLanguages
         failures.push_back({name, e});
       }
     }
-    q.impl_->strLanguageSelection = Variant(selected);
+    impl_->strLanguageSelection = Variant(selected);
     return failures;
   });
 }
@@ -269,6 +270,13 @@ void Querymend::Impl::loadQuery(std::u16string_view input) {
           u"Query too long: it holds more words and separators than one query may (" +
               text::decimal(document::kMaxPasses) + u"), and only the whole query can be answered.");
   }
+}
+
+static_assert(Querymend::kMaxAlternatives == query::kMaxCombinations);
+static_assert(Querymend::kDefaultAlternatives == query::kDefaultResults);
+
+long Querymend::getAlternativesCount(const Variant& intMax) {
+  return std::clamp<long>(query::resultLimit(intMax), 1, kMaxAlternatives);
 }
 
 Variant Querymend::getMode() const { return Variant(impl_->binBestMode ? u"best" : u"classic"); }

@@ -116,6 +116,13 @@ struct BuiltDictionary {
 QM_EXPORT BuiltDictionary buildLanguageDictionary(std::string_view wordList,
                                                   const std::optional<std::string>& frequencies);
 
+// A language that could not be selected, and why: a damaged or unreadable
+// file, or one removed since the folder was listed.
+struct LanguageFailure {
+  std::u16string name;
+  Error error;
+};
+
 namespace host {
 // The library's factory (also declared in platform/host.h): a new instance of
 // the class registered under progId (kProgId gives a Querymend), or nullptr.
@@ -141,6 +148,11 @@ class QM_EXPORT Querymend {
   Variant getLanguagesAsArray();
   // "ALL", "NONE" (any case, blanks anywhere ignored) or names separated by ",".
   Variant setLanguages(const Variant& strLanguageString);
+  // Selects every installed language that loads, in name order, in place
+  // of the current selection (custom word lists stay), and returns the
+  // others with their errors: a damaged file dropped into the folder costs
+  // only its own language. Raises only what listing the folder raises.
+  std::vector<LanguageFailure> selectLoadableLanguages();
   // The date a custom array was built, else the custom file's date, else Null.
   Variant getCustomDictionaryModifiedDate(const Variant& strDict);
   // The corrected query, or "" when nothing needs correcting.
@@ -158,6 +170,15 @@ class QM_EXPORT Querymend {
   // Up to intMax alternative queries (3 when left out; 1 to 1025), best first;
   // an empty array when the first alternative is the query itself.
   Variant getSuggestionArray(const Variant& strInput, const Variant& intMax = Variant());
+  // The most alternatives getSuggestionArray gives, and how many it gives
+  // when intMax is left out.
+  static constexpr int kMaxAlternatives = 1025;
+  static constexpr int kDefaultAlternatives = 3;
+  // How many alternatives getSuggestionArray asks for, given intMax: left
+  // out, kDefaultAlternatives; else rounded to the nearest whole number
+  // (halves to even) and held to 1..kMaxAlternatives. Raises 13 for a value
+  // that is not a number.
+  static long getAlternativesCount(const Variant& intMax);
 
   // The correction mode of the three query calls: "classic" (the default)
   // or "best" (any case). The best mode ranks candidates within two edits

@@ -42,13 +42,6 @@ struct Querymend::Impl {
 
 namespace internal {
 
-// A language that could not be selected, and why (a damaged or unreadable
-// file, one removed since the folder was listed).
-struct LanguageFailure {
-  std::u16string name;
-  Error error;
-};
-
 struct Access {
   static engine::OrthexChecker& engine(Querymend& q) { return *q.impl_->objChecker; }
   static bool bestMode(const Querymend& q) { return q.impl_->binBestMode; }
@@ -58,9 +51,6 @@ struct Access {
   static std::unique_ptr<Querymend> create(const Variant& folder, const Variant& languages) {
     return std::unique_ptr<Querymend>(new Querymend(folder, languages));
   }
-  // Selects every installed language that loads, in name order, and reports
-  // the others; the selection of `q` is replaced.
-  static std::vector<LanguageFailure> selectLoadableLanguages(Querymend& q);
 };
 
 }  // namespace internal

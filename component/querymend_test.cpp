@@ -187,7 +187,7 @@ TEST(QuerymendLimits, ADamagedFileFailsOnlyTheSelectionsHoldingIt) {
   EXPECT_EQ(internal::Access::engine(*internal::Access::create(path, Variant(u"english"))).arrDictionaryList, english);
 
   auto q = internal::Access::create(path, Variant(u"NONE"));
-  const auto skipped = internal::Access::selectLoadableLanguages(*q);
+  const auto skipped = q->selectLoadableLanguages();
   ASSERT_EQ(skipped.size(), 1u);
   EXPECT_EQ(skipped[0].name, u"a");
   EXPECT_EQ(skipped[0].error.number(), 103);

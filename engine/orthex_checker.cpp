@@ -4,12 +4,41 @@
 #include "engine/orthex_checker.h"
 
 #include "engine/best/best_corrector.h"
+#include "engine/store/shared_store_access.h"
+#include "platform/shared_store.h"
 #include "platform/text.h"
 
 namespace qm::engine {
 
 OrthexChecker::OrthexChecker() = default;
 OrthexChecker::~OrthexChecker() = default;
+
+// ----- Shared store; emptying the selection -----
+
+// The store hands out immutable values (arrays are shared, never written
+// after construction), so storing and returning the value itself already
+// gives every holder an independent copy.
+void OrthexChecker::SharedProperySave(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME, Variant myvalue) {
+  SharedStore::instance().save(GRP_NAME, PRP_NAME, std::move(myvalue));
+}
+
+Variant OrthexChecker::SharedProperyLoad(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME) {
+  return SharedStore::instance().load(GRP_NAME, PRP_NAME);
+}
+
+// A prefix match despite the name: callers pass "ORTHEX." and an identifier
+// and expect every property of that dictionary, whatever its suffix, to go.
+Variant OrthexChecker::ClearApplicationVariablesBySuffix(std::u16string_view strSuffix) {
+  clearDictionaryProperties(strSuffix);
+  return Variant();
+}
+
+// Emptying the cache too (see BucketCache::clear).
+Variant OrthexChecker::clearDictionaries() {
+  arrDictionaryList.clear();
+  cache_.clear();
+  return Variant();
+}
 
 // ----- Selection and bucket cache -----
 
@@ -35,8 +64,17 @@ void OrthexChecker::startQuery(bool bestMode) {
   guardedTokens_.clear();
 }
 
+best::CorrectorInput OrthexChecker::correctorInput() {
+  best::CorrectorInput input;
+  for (std::size_t position = 0; position < arrDictionaryList.size(); ++position) {
+    input.dictionaries.push_back({arrDictionaryList[position], snapshotAt(static_cast<int>(position))});
+  }
+  input.bannedLists = {&arrUnSafeWords, &arrFileUnSafeWords};
+  return input;
+}
+
 best::BestCorrector& OrthexChecker::corrector() {
-  if (!best_) best_ = std::make_unique<best::BestCorrector>(*this);
+  if (!best_) best_ = std::make_unique<best::BestCorrector>(correctorInput());
   return *best_;
 }
 

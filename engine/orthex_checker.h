@@ -51,6 +51,7 @@
 
 namespace qm::best {
 class BestCorrector;  // engine/best/best_corrector.h
+struct CorrectorInput;
 }
 
 namespace qm::engine {
@@ -64,7 +65,7 @@ class OrthexChecker {
   OrthexChecker(const OrthexChecker&) = delete;
   OrthexChecker& operator=(const OrthexChecker&) = delete;
 
-  // ===== Shared store and selection (engine/store/shared_store_access.cpp) =====
+  // ===== Shared store and selection (engine/store/shared_store_access.h) =====
   static void SharedProperySave(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME, Variant myvalue);
   static Variant SharedProperyLoad(std::u16string_view GRP_NAME, std::u16string_view PRP_NAME);
   static Variant ClearApplicationVariablesBySuffix(std::u16string_view strSuffix);
@@ -206,6 +207,9 @@ class OrthexChecker {
   // charges it.
   std::vector<std::u16string> querySuggestions(std::u16string_view word, std::size_t at = kNoToken);
   static constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
+  // What the best mode's corrector reads of this engine now: the selection
+  // with the snapshots the check reads, and the banned words.
+  best::CorrectorInput correctorInput();
 
  private:
   best::BestCorrector& corrector();

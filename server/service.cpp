@@ -22,11 +22,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "component/query_driver.h"
 #include "component/querymend.h"
 #include "platform/error.h"
 #include "platform/text.h"
-#include "component/querymend_internal.h"
 #include "platform/word_list_text.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
@@ -242,10 +240,9 @@ class Params {
     if (!std::isfinite(d)) {
       fail(400, kTypeMismatch,
            "Parameter '" + name + "' must be a number; it is rounded to a whole number and held to 1.." +
-               std::to_string(query::kMaxCombinations) + ".");
+               std::to_string(Querymend::kMaxAlternatives) + ".");
     }
-    const long n = query::resultLimit(Variant(d));
-    return static_cast<int>(std::clamp<long>(n, 1, query::kMaxCombinations));
+    return static_cast<int>(Querymend::getAlternativesCount(Variant(d)));
   }
 
   // The strings of a list parameter (a JSON array of strings), or nothing
@@ -461,7 +458,7 @@ struct Service::Impl : http::Application {
   // (`skipped` receives it), while a request that names it gets its error.
   std::unique_ptr<Querymend> component(const std::optional<std::string>& lang,
                                        const std::optional<std::string>& mode = std::nullopt,
-                                       std::vector<internal::LanguageFailure>* skipped = nullptr) {
+                                       std::vector<LanguageFailure>* skipped = nullptr) {
     Configuration request = configuration;
     if (lang) request.languages = text::fromUtf8(*lang);
     if (mode) request.mode = text::fromUtf8(*mode);
@@ -476,7 +473,7 @@ struct Service::Impl : http::Application {
     }
     auto q = std::make_unique<Querymend>(request);
     if (everyLanguage) {
-      auto failures = internal::Access::selectLoadableLanguages(*q);
+      auto failures = q->selectLoadableLanguages();
       if (!failures.empty()) noteSkipped(failures);
       if (skipped) *skipped = std::move(failures);
       for (const auto& file : customs) q->addCustomDictionary(Variant(file));
@@ -494,7 +491,7 @@ struct Service::Impl : http::Application {
   std::mutex skippedMutex;
   std::unordered_set<std::u16string> skippedLogged;
 
-  void noteSkipped(const std::vector<internal::LanguageFailure>& failures) {
+  void noteSkipped(const std::vector<LanguageFailure>& failures) {
     std::lock_guard lock(skippedMutex);
     for (const auto& f : failures) {
       const std::u16string key = f.name + u'\n' + f.error.description();
@@ -513,7 +510,7 @@ struct Service::Impl : http::Application {
     Configuration startUp = configuration;
     startUp.requireDictionary = true;
     Querymend::validate(startUp);
-    std::vector<internal::LanguageFailure> skipped;
+    std::vector<LanguageFailure> skipped;
     auto first = component(std::nullopt, std::nullopt, &skipped);
     if (options.customs.empty() && first->getSelectedDictionaries().toStrings().empty() && !skipped.empty()) {
       throw skipped.front().error;
@@ -610,7 +607,7 @@ struct Service::Impl : http::Application {
 
   json alternatives(const Params& p) {
     const std::string q = queryText(p, "q");
-    const int max = p.limit("max").value_or(query::kDefaultResults);
+    const int max = p.limit("max").value_or(Querymend::kDefaultAlternatives);
     auto c = component(p);
     const Variant result = c->getSuggestionArray(Variant(text::fromUtf8(q)), Variant(max));
     return {{"query", q},
@@ -647,7 +644,7 @@ struct Service::Impl : http::Application {
   json readiness() {
     if (!ready) fail(503, kInvalidArgument, "Loading the dictionaries.");
     std::unique_ptr<Querymend> c;
-    std::vector<internal::LanguageFailure> skipped;
+    std::vector<LanguageFailure> skipped;
     try {
       c = component(std::nullopt, std::nullopt, &skipped);
     } catch (const Error& e) {

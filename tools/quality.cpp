@@ -153,7 +153,7 @@ std::u16string slip(const std::u16string& w, TypoKind kind, std::mt19937& random
 
 std::vector<Typo> makeTypos(qm::Querymend& component) {
   qm::engine::OrthexChecker& engine = qm::internal::Access::engine(component);
-  const qm::best::BestCorrector corrector(engine);
+  const qm::best::BestCorrector corrector(engine.correctorInput());
   std::vector<std::pair<std::uint32_t, std::u16string>> ranked;
   for (const auto& id : engine.arrDictionaryList) {
     const auto index = qm::best::CandidateIndex::forDictionary(id);
@@ -374,7 +374,7 @@ Counts countPairs(const qm::best::BestCorrector& corrector,
 double tuneScore(qm::Querymend& component, const std::vector<std::pair<std::u16string, std::u16string>>& pairs,
                  const std::vector<std::pair<std::u16string, std::u16string>>& typos,
                  const qm::best::RankWeights& weights, const Counts& floor, Counts* pairCounts, Counts* typoCounts) {
-  const qm::best::BestCorrector corrector(qm::internal::Access::engine(component), weights);
+  const qm::best::BestCorrector corrector(qm::internal::Access::engine(component).correctorInput(), weights);
   *pairCounts = countPairs(corrector, pairs);
   *typoCounts = countPairs(corrector, typos);
   if (pairCounts->top1 < floor.top1 || pairCounts->top3 < floor.top3) return -1;

@@ -6,7 +6,7 @@
 
 #include "engine/best/candidate_index.h"
 #include "engine/best/error_model.h"
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 
@@ -74,19 +74,14 @@ bool hasCapital(std::u16string_view word) {
 
 }  // namespace
 
-BestCorrector::BestCorrector(engine::OrthexChecker& engine, const RankWeights& weights) : weights_(weights) {
-  // Each dictionary's index is taken of the snapshot the engine's word check
-  // reads, so a request's candidates and its check see one build of it.
-  for (std::size_t position = 0; position < engine.arrDictionaryList.size(); ++position) {
-    const std::u16string& id = engine.arrDictionaryList[position];
-    if (auto snapshot = engine.snapshotAt(static_cast<int>(position))) {
-      if (auto index = CandidateIndex::forVersion(id, versionOf(id, std::move(snapshot)))) {
-        sources_.push_back({std::move(index)});
-      }
+BestCorrector::BestCorrector(const CorrectorInput& input, const RankWeights& weights) : weights_(weights) {
+  for (const auto& dictionary : input.dictionaries) {
+    if (!dictionary.snapshot) continue;
+    if (auto index = CandidateIndex::forVersion(dictionary.id, versionOf(dictionary.id, dictionary.snapshot))) {
+      sources_.push_back({std::move(index)});
     }
   }
-  const engine::OrthexChecker& reader = engine;
-  for (const auto* list : {&reader.UnSafeWords(), &reader.arrFileUnSafeWords}) {
+  for (const auto* list : input.bannedLists) {
     for (const auto& w : *list) banned_.insert(text::toLower(text::trim(w)));
   }
 }
@@ -142,7 +137,7 @@ std::vector<Candidate> BestCorrector::candidates(std::u16string_view word, std::
   const bool typedSmall = !hasCapital(word);
   const int typoDeletes = typo.size() <= 3 ? 1 : 2;
   const bool shortTypo = typo.size() <= kShortWord;
-  const std::u16string key = engine::OrthexChecker::PhoneticKey(word);
+  const std::u16string key = engine::phonetic::key(word);
 
   std::vector<std::uint32_t> ids;
   std::vector<std::uint32_t> sounds;

@@ -21,15 +21,25 @@
 #include <vector>
 
 #include "engine/best/error_model.h"
+#include "engine/store/dictionary_snapshot.h"
 #include "platform/text.h"
-
-namespace qm::engine {
-class OrthexChecker;
-}
 
 namespace qm::best {
 
 class CandidateIndex;
+
+// What a corrector reads of its engine: each selected dictionary, in
+// selection order, with the snapshot the engine's check reads of it (so a
+// request's candidates and its check see one build), and the lists of banned
+// words no candidate may be. The lists are read while the corrector is made.
+struct CorrectorInput {
+  struct Dictionary {
+    std::u16string id;
+    engine::SnapshotPtr snapshot;
+  };
+  std::vector<Dictionary> dictionaries;
+  std::vector<const std::vector<std::u16string>*> bannedLists;
+};
 
 struct Candidate {
   std::u16string word;     // as stored in the dictionary; two words for a cut
@@ -78,9 +88,7 @@ struct RankWeights {
 
 class BestCorrector {
  public:
-  // Takes, for each selected dictionary, the snapshot the engine's check
-  // reads (see OrthexChecker::snapshotAt).
-  explicit BestCorrector(engine::OrthexChecker& engine, const RankWeights& weights = {});
+  explicit BestCorrector(const CorrectorInput& input, const RankWeights& weights = {});
   ~BestCorrector();
 
   // The convincing candidates for `word`, best first, at most `max`.

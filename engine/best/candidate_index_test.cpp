@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
 #include "engine/store/dictionary_snapshot.h"
 #include "platform/text.h"
 
@@ -65,7 +65,7 @@ TEST(CandidateIndex, KnowsRanksWordsAndSoundAlikes) {
   EXPECT_FALSE(index.contains(u"paris's"));
 
   std::vector<std::uint32_t> ids;
-  index.soundAlikes(engine::OrthexChecker::PhoneticKey(u"fonetik"), ids);
+  index.soundAlikes(engine::phonetic::key(u"fonetik"), ids);
   std::vector<std::u16string> words;
   for (auto i : ids) words.emplace_back(index.word(i));
   EXPECT_NE(std::find(words.begin(), words.end(), u"phonetic"), words.end());

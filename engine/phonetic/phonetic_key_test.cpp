@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/phonetic_key.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -15,7 +15,7 @@ struct KeyCase {
 
 void expectKeys(std::initializer_list<KeyCase> cases) {
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(text::toUtf8(OrthexChecker::PhoneticKey(text::fromUtf8(c.word))), c.key) << "word: " << c.word;
+    EXPECT_EQ(text::toUtf8(phonetic::key(text::fromUtf8(c.word))), c.key) << "word: " << c.word;
   }
 }
 
@@ -83,16 +83,16 @@ TEST(PhoneticKey, AccentFolding) {
 }
 
 TEST(PhoneticKey, LongWordsSpillPastTheInlineBuffer) {
-  EXPECT_EQ(OrthexChecker::PhoneticKey(std::u16string(100, u'a') + u"b"), u"AB");
-  EXPECT_EQ(OrthexChecker::PhoneticKey(u"PN" + std::u16string(100, u'A') + u"T"), u"NT");
-  EXPECT_EQ(OrthexChecker::PhoneticKey(u"WH" + std::u16string(200, u'E') + u"MB"), u"WM");
+  EXPECT_EQ(phonetic::key(std::u16string(100, u'a') + u"b"), u"AB");
+  EXPECT_EQ(phonetic::key(u"PN" + std::u16string(100, u'A') + u"T"), u"NT");
+  EXPECT_EQ(phonetic::key(u"WH" + std::u16string(200, u'E') + u"MB"), u"WM");
 }
 
 TEST(FoldAccents, MapsSetsAndLigatures) {
-  EXPECT_EQ(OrthexChecker::foldAccents(u"ŸÝýÿÀåÈëÌïÒÖóøÙü"), u"YYYYAAEEIIOOOOUU");
-  EXPECT_EQ(OrthexChecker::foldAccents(u"ŒœÆæßŠšŽÑñðÐÞþ"), u"OEOEAEAESSSHSHSNNTHTHTHTH");
+  EXPECT_EQ(phonetic::foldAccents(u"ŸÝýÿÀåÈëÌïÒÖóøÙü"), u"YYYYAAEEIIOOOOUU");
+  EXPECT_EQ(phonetic::foldAccents(u"ŒœÆæßŠšŽÑñðÐÞþ"), u"OEOEAEAESSSHSHSNNTHTHTHTH");
   // Outside every set: small o grave, capital O stroke, small z caron, Ç.
-  EXPECT_EQ(OrthexChecker::foldAccents(u"òØžÇabc"), u"òØžÇabc");
+  EXPECT_EQ(phonetic::foldAccents(u"òØžÇabc"), u"òØžÇabc");
 }
 
 TEST(SafeMid, ReadsInsideOnly) {
@@ -102,13 +102,13 @@ TEST(SafeMid, ReadsInsideOnly) {
   };
   for (const Case& c : {Case{1, 1, u"a"}, Case{2, 2, u"bc"}, Case{3, 5, u"c"}, Case{0, 1, u""},
                         Case{-3, 2, u""}, Case{4, 1, u""}, Case{2, 0, u""}, Case{2, -1, u""}}) {
-    EXPECT_EQ(OrthexChecker::safeMid(u"abc", c.start, c.length), c.expected) << c.start << "," << c.length;
+    EXPECT_EQ(phonetic::safeMid(u"abc", c.start, c.length), c.expected) << c.start << "," << c.length;
   }
 }
 
 TEST(ToCharArray, OneElementPerCharacter) {
-  EXPECT_EQ(OrthexChecker::toCharArray(u"aß"), (std::vector<std::u16string>{u"a", u"ß"}));
-  EXPECT_TRUE(OrthexChecker::toCharArray(u"").empty());
+  EXPECT_EQ(phonetic::toCharArray(u"aß"), (std::vector<std::u16string>{u"a", u"ß"}));
+  EXPECT_TRUE(phonetic::toCharArray(u"").empty());
 }
 
 }  // namespace

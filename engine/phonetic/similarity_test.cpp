@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/orthex_checker.h"
+#include "engine/phonetic/similarity.h"
 #include "platform/text.h"
 
 namespace qm::engine {
@@ -17,7 +17,7 @@ struct ScoreCase {
 
 void expectScores(std::initializer_list<ScoreCase> cases) {
   for (const ScoreCase& c : cases) {
-    EXPECT_NEAR(OrthexChecker::scoreCandidate(text::fromUtf8(c.candidate), text::fromUtf8(c.typo)), c.score, 1e-9)
+    EXPECT_NEAR(similarity::score(text::fromUtf8(c.candidate), text::fromUtf8(c.typo)), c.score, 1e-9)
         << c.candidate << " for " << c.typo << ": " << c.why;
   }
 }
@@ -63,10 +63,10 @@ TEST(ScoreCandidate, EachAdjustmentMovesTheScore) {
 
 TEST(ScoreCandidate, OddInputsDoNotBreakIt) {
   // Empty words are never passed by the ranking, but must not misbehave.
-  EXPECT_NO_THROW(OrthexChecker::scoreCandidate(u"", u"abc"));
-  EXPECT_NO_THROW(OrthexChecker::scoreCandidate(u"abc", u""));
-  EXPECT_NO_THROW(OrthexChecker::scoreCandidate(u"a", u"a"));
-  EXPECT_NO_THROW(OrthexChecker::scoreCandidate(std::u16string(300, u'x'), std::u16string(299, u'y')));
+  EXPECT_NO_THROW(similarity::score(u"", u"abc"));
+  EXPECT_NO_THROW(similarity::score(u"abc", u""));
+  EXPECT_NO_THROW(similarity::score(u"a", u"a"));
+  EXPECT_NO_THROW(similarity::score(std::u16string(300, u'x'), std::u16string(299, u'y')));
 }
 
 TEST(FirstLetterCase, ClassifiesTheFirstCharacter) {
@@ -76,7 +76,7 @@ TEST(FirstLetterCase, ClassifiesTheFirstCharacter) {
   };
   for (const Case& c : {Case{u"Apple", u"U"}, Case{u"apple", u"L"}, Case{u"\u00C9t\u00E9", u"U"},
                         Case{u"\u00E9t\u00E9", u"L"}, Case{u"3com", u"1"}, Case{u"'s", u"1"}, Case{u"", u"L"}}) {
-    EXPECT_EQ(OrthexChecker::firstLetterCase(c.text), c.expected) << text::toUtf8(c.text);
+    EXPECT_EQ(similarity::firstLetterCase(c.text), c.expected) << text::toUtf8(c.text);
   }
 }
 
@@ -90,15 +90,15 @@ TEST(EditDistance, Levenshtein) {
                         Case{u"kitten", u"sitting", 3}, Case{u"flaw", u"lawn", 2}, Case{u"teh", u"the", 2},
                         Case{u"Abc", u"abc", 1},  // exact code comparison
                         Case{longA, longA + u"b", 1}, Case{std::u16string(80, u'a'), std::u16string(70, u'b'), 80}}) {
-    EXPECT_EQ(OrthexChecker::editDistance(c.s, c.t), c.expected) << text::toUtf8(c.s) << " / " << text::toUtf8(c.t);
+    EXPECT_EQ(similarity::editDistance(c.s, c.t), c.expected) << text::toUtf8(c.s) << " / " << text::toUtf8(c.t);
   }
 }
 
 TEST(MinOfThree, SmallestWherever) {
-  EXPECT_EQ(OrthexChecker::minOfThree(1, 2, 3), 1);
-  EXPECT_EQ(OrthexChecker::minOfThree(3, 1, 2), 1);
-  EXPECT_EQ(OrthexChecker::minOfThree(3, 2, 1), 1);
-  EXPECT_EQ(OrthexChecker::minOfThree(-5, -5, 0), -5);
+  EXPECT_EQ(similarity::minOfThree(1, 2, 3), 1);
+  EXPECT_EQ(similarity::minOfThree(3, 1, 2), 1);
+  EXPECT_EQ(similarity::minOfThree(3, 2, 1), 1);
+  EXPECT_EQ(similarity::minOfThree(-5, -5, 0), -5);
 }
 
 }  // namespace
